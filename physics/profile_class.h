@@ -1,0 +1,29 @@
+// Design correlations shared by the loss breakdown, the cooling models and the
+// axial turbine preliminary design.
+#pragma once
+
+namespace h2 {
+
+// BetaUst without its guard on non-positive angles: callers that hold angles
+// from a solved cascade use the fit as it stands.
+double BetaUstFit(double a1, double a2, int flag);
+
+// Picks the blade cooling chart of element i of the current case and its
+// coolant flow for the cooling effectiveness the row needs,
+//   theta = (X - d) / (X - c),  X = (1 + b) * a,
+// with a the gas temperature, b a relative margin on it, c the coolant
+// temperature and d the limit temperature of the blade.
+// Results:
+//   1  X < d, no cooling needed: ratio 0, flow 0, chart 0; the case unchanged;
+//   2  theta > 0.6, beyond the charts: ratio theta, chart -1, flow untouched;
+//      the case unchanged;
+//   0  ratio theta; flow the coolant flow as a fraction of the gas flow (10.0
+//      with chart -1 when no chart covers theta); chart 1..4; cool__Ocp[i],
+//      cool__Goxl_[i] and cool__tox[i] store theta (raised to 0.081 when below
+//      0.08), flow and chart;
+//  -1  no current case, no arrays, or i outside 0..cyld__ns: ratio 0, flow 0,
+//      chart -1; the case unchanged.
+int design_chart_lookup(int i, double a, double b, double c, double d, double& ratio, double& flow,
+                        int& chart);
+
+}  // namespace h2
