@@ -1,0 +1,350 @@
+// The stand-in loss-model plug-ins (plugins/losses), loaded by the host from
+// the build's plug-in folder: plausible values on a small turbine and
+// compressor, finite values on any case, descriptions that fit; and a few of
+// their correlations checked against hand-worked values.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "case/text_field.h"
+#include "halvorine2/halvorine2.h"
+#include "halvorine2/loss_plugin.h"
+#include "halvorine2/losses.h"
+#include "physics/loss_host.h"
+#include "platform/dynlib.h"
+#include "plugins/losses/correlations.h"
+#include "tests/support/case_fixture.h"
+
+namespace {
+
+using h2::test::LiveCaseTest;
+
+constexpr double kDuct = 0.0, kBladeRow = 1.0;
+
+constexpr std::array<int (*)(const char*, int), H2_LOSS_CALC_SLOTS> kLoaders{
+    InitUDU, InitURZ, InitZAZlos, InitProfLos, InitScndLos, InitTransLos, InitDevAng, InitBlock};
+
+// Switches every model of element i on.
+void switch_on(bdLocals* b, int i) {
+    for (double* s : {b->elem_MethodD, b->elem_MethodR, b->elem_MethodZ, b->elem_MethodP, b->elem_MethodS,
+                      b->elem_MethodN, b->elem_MethodV, b->elem_MethodB})
+        s[i] = 1.0;
+}
+
+// Calls model `slot` of element i (every section for the section-wise models).
+void run_model(bdLocals* b, int slot, int i) {
+    if (slot <= H2_LOSS_Z) {
+        const LossElemFunc f = h2::element_model(b, slot, i);
+        ASSERT_NE(f, nullptr) << "slot " << slot;
+        f(b, i);
+        return;
+    }
+    for (int j = 0; j < b->cyld_nr; ++j) {
+        const LossCalcFunc f = h2::section_model(b, slot, i, j);
+        ASSERT_NE(f, nullptr) << "slot " << slot;
+        f(b, i, j);
+    }
+}
+
+std::string note_of(bdLocals* b, int slot, int i) {
+    const LossNoteFunc f = h2::model_note(b, slot, i);
+    if (f == nullptr) return "";
+    char buffer[H2_LOSS_NOTE_SIZE] = "fixed";
+    f(H2_LOSS_NOTE_SIZE, buffer);
+    return std::string(buffer, strnlen(buffer, sizeof buffer));
+}
+
+class StandInTest : public LiveCaseTest {
+protected:
+    // A two-row path of an analysis task, one section, models from the build.
+    void make_path(bool expanding) {
+        allocate(2, 1);
+        bdLocals* b = block();
+        b->cyld_VART = 10;
+        h2::copy_text(b->ModelBase, H2_PLUGIN_DIR);
+        b->elem_p0[0] = expanding ? 2e5 : 1e5;
+        b->elem_p2[2] = expanding ? 1e5 : 2e5;
+        b->elem_stagType[0] = kDuct;
+        for (int i = 1; i <= 2; ++i) {
+            b->elem_stagType[i] = kBladeRow;
+            b->elem_G1[i] = 10.0;
+            switch_on(b, i);
+        }
+    }
+    // Section values of element i.
+    void row(int i, double wp, double z, double b1g, double b2a, double b1, double b2, double w1, double w2) {
+        bdLocals* b = block();
+        b->bld_wp[i] = wp;
+        b->bld_z[i] = z;
+        b->bld_d1[i] = b->bld_d2[i] = 0.5;
+        b->bld_l1[i] = b->bld_l2[i] = 0.05;
+        b->cas_B1g[i][0] = b1g;
+        b->cas_B2a[i][0] = b->cas_B2g[i][0] = b2a;
+        b->cas_B1[i][0] = b1;
+        b->cas_B2[i][0] = b2;
+        b->cas_b[i][0] = 0.05;
+        b->cas_bx[i][0] = 0.04;
+        b->cas_t[i][0] = 0.04;
+        b->cas_r2[i][0] = 0.0004;
+        b->flow_w1[i][0] = w1;
+        b->flow_w2[i][0] = w2;
+        b->flow_Mw2[i][0] = 0.6;
+    }
+    double at(double** table, int i) const { return table[i][0]; }
+};
+
+TEST_F(StandInTest, TurbineModelsGivePlausibleValues) {
+    make_path(true);
+    row(1, 0.0, 40, 90, 15, 90, 15, 100, 300);     // nozzle: deflection 75
+    row(2, 300.0, 60, 40, 155, 40, 25, 150, 250);  // rotor, exit angle folded as the host hands it over
+    bdLocals* b = block();
+    // Diaphragm seal under the nozzle, shroud seal over the rotor.
+    b->isd_p1x[1][0] = 2e5;
+    b->isd_Ro1[1][0] = 2.0;
+    b->isd_p2[1][0] = 1.4e5;
+    b->bld_du[1] = 0.3;
+    b->clrn_drd[1] = 0.0005;
+    b->clrn_Zrd[1] = 8;
+    b->isd_p1[2][0] = 1.4e5;
+    b->isd_p2[2][0] = 1.0e5;
+    b->isd_Ro1[2][0] = 1.6;
+    b->bld_dub[2] = 0.6;
+    b->clrn_drr[2] = 0.0005;
+    b->clrn_Zrr[2] = 2;
+    ASSERT_EQ(InitLoses(), 0);
+    for (int i = 1; i <= 2; ++i)
+        for (int slot = 0; slot < H2_LOSS_CALC_SLOTS; ++slot) run_model(b, slot, i);
+
+    // Soderberg at Re 1e6: 0.074 * (0.1)^0.25 for the nozzle; a rotor turns more.
+    EXPECT_NEAR(at(b->los_XP, 1), 100 * 0.07375 * std::pow(0.1, 0.25), 1e-9);
+    EXPECT_GT(at(b->los_XP, 2), at(b->los_XP, 1));
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_GT(at(b->los_XS, i), 0.0) << i;
+        EXPECT_GT(at(b->los_XA, i), 0.0) << i;
+        EXPECT_LT(at(b->los_XA, i), 2.0) << i;
+        EXPECT_EQ(at(b->los_GM, i), 1.0);
+        const double sum = at(b->los_XP, i) + at(b->los_XS, i) + at(b->los_XA, i);
+        EXPECT_NEAR(at(b->los_Los, i), std::sqrt(100.0 / (100.0 + sum)), 1e-12);
+        EXPECT_GT(at(b->los_Los, i), 0.9);
+        EXPECT_GT(at(b->enrg_dhb, i), 0.0);
+        EXPECT_GT(at(b->cas_blck, i), 0.0);
+        EXPECT_LT(at(b->cas_blck, i), 0.1);
+    }
+    // Underturning: the nozzle's flow leaves further from tangential, the
+    // rotor's (gauging angle above 90) towards 90 from above.
+    EXPECT_GT(at(b->cas_dR, 1), 0.0);
+    EXPECT_LT(at(b->cas_dR, 1), 3.0);
+    EXPECT_LT(at(b->cas_dR, 2), 0.0);
+    // Seal flows: a fraction of a percent to a few percent of the 10 kg/s.
+    EXPECT_GT(b->elem_Gdu[1], 0.01);
+    EXPECT_LT(b->elem_Gdu[1], 0.2);
+    EXPECT_GT(b->elem_Gr[2], 0.05);
+    EXPECT_LT(b->elem_Gr[2], 0.5);
+    EXPECT_GT(b->elem_Cr[2], 10.0);
+    EXPECT_LT(b->elem_Cr[2], 400.0);
+}
+
+TEST_F(StandInTest, CompressorModelsGivePlausibleValues) {
+    make_path(false);
+    row(1, 1000.0, 30, 35, 55, 35, 52, 250, 180);  // rotor turning towards axial
+    row(2, 0.0, 40, 40, 80, 40, 76, 200, 150);     // stator
+    bdLocals* b = block();
+    ASSERT_EQ(InitLoses(), 0);
+    ASSERT_EQ(note_of(b, H2_LOSS_P, 1), "<note>P: Lieblein diffusion-ratio profile loss</note>");
+    for (int i = 1; i <= 2; ++i) {
+        for (int slot = H2_LOSS_P; slot <= H2_LOSS_B; ++slot) run_model(b, slot, i);
+        EXPECT_GT(at(b->los_om, i), 0.01) << i;
+        EXPECT_LT(at(b->los_om, i), 0.15) << i;
+        EXPECT_NEAR(at(b->los_XP, i), 100.0 * at(b->los_om, i), 1e-12);
+        // The secondary loss is a coefficient the host adds to los__om.
+        EXPECT_GT(at(b->los_XS, i), 0.001) << i;
+        EXPECT_LT(at(b->los_XS, i), 0.1) << i;
+        // Carter: a few degrees short of the exit metal angle.
+        EXPECT_LT(at(b->cas_dR, i), -1.0) << i;
+        EXPECT_GT(at(b->cas_dR, i), -15.0) << i;
+        EXPECT_GT(at(b->cas_blck, i), 0.0) << i;
+    }
+}
+
+TEST_F(StandInTest, ImpellerModelsGivePlausibleValues) {
+    make_path(false);
+    bdLocals* b = block();
+    b->elem_sectType[1] = 1.0;  // radial sections
+    row(1, 3000.0, 20, 30, 90, 30, 70, 200, 120);
+    b->bld_d1[1] = 0.2;
+    b->bld_d2[1] = 0.4;
+    b->cas_b[1][0] = 0.15;
+    b->flow_u1[1][0] = 300;
+    b->flow_u2[1][0] = 600;
+    b->flow_c2u[1][0] = 520;
+    b->flow_r1[1][0] = 0.1;
+    b->flow_r2[1][0] = 0.2;
+    b->flow_c2s[1][0] = 110;
+    ASSERT_EQ(InitLoses(), 0);
+    ASSERT_EQ(note_of(b, H2_LOSS_P, 1), "<note>P: Jansen impeller skin friction</note>");
+    for (int slot = H2_LOSS_P; slot <= H2_LOSS_B; ++slot) run_model(b, slot, 1);
+    EXPECT_GT(at(b->los_XP, 1), 1.0);
+    EXPECT_LT(at(b->los_XP, 1), 20.0);
+    EXPECT_GT(at(b->los_XS, 1), 1.0);
+    EXPECT_LT(at(b->los_XS, 1), 40.0);
+    const double phi = at(b->los_Los, 1);
+    EXPECT_GT(phi, 0.7);
+    EXPECT_LT(phi, 1.0);
+    // The loss the host's wrapper would charge to w1: (1 - phi^2) w1^2 / 2.
+    EXPECT_NEAR(at(b->enrg_dhb, 1), (1.0 - phi * phi) * 200.0 * 200.0 / 2.0, 1e-6);
+    // Slip: the flow leaves a radial blade lagging behind it.
+    EXPECT_LT(at(b->cas_dR, 1), -10.0);
+    EXPECT_GT(at(b->cas_dR, 1), -45.0);
+}
+
+// Every stand-in library, by file name and slot.
+struct Library {
+    std::string file;
+    int slot;
+};
+
+std::vector<Library> all_libraries() {
+    std::vector<Library> libs{
+        {"kmgd_t", H2_LOSS_D}, {"kmgr_t", H2_LOSS_R}, {"kmgr_c", H2_LOSS_R}, {"kmga_t", H2_LOSS_Z}};
+    const std::array<std::pair<const char*, int>, 5> stems{{{"kmprf_", H2_LOSS_P},
+                                                            {"kmsnd_", H2_LOSS_S},
+                                                            {"kmtrn_", H2_LOSS_N},
+                                                            {"kmdva_", H2_LOSS_V},
+                                                            {"kmblk_", H2_LOSS_B}}};
+    for (const char suffix : std::string(H2_LOSS_FAMILY_SUFFIXES))
+        for (const auto& [stem, slot] : stems) libs.push_back({std::string(stem) + suffix, slot});
+    return libs;
+}
+
+// What a case may hold: nothing at all, negative values, huge values, with
+// and without a fluid that fails.
+enum class Filling { Zero, Negative, Huge, FailingFluid };
+
+double failing_fluid(int, double, double, double, int) { return NAN; }
+
+void fill(bdLocals* b, Filling how) {
+    const double v = how == Filling::Negative ? -3.0 : how == Filling::Huge ? 1e300 : 0.0;
+    if (how == Filling::FailingFluid) b->fluid_func = failing_fluid;
+    if (v == 0.0) return;
+    for (double** t :
+         {b->cas_B1,  b->cas_B1g,  b->cas_B2,   b->cas_B2a, b->cas_B2g, b->cas_b,    b->cas_bx,   b->cas_t,
+          b->cas_r2,  b->flow_w1,  b->flow_w2,  b->flow_c1, b->flow_c2, b->flow_c1s, b->flow_c2s, b->flow_u1,
+          b->flow_u2, b->flow_c1u, b->flow_c2u, b->flow_r1, b->flow_r2, b->flow_Mw2, b->isd_p1,   b->isd_p2,
+          b->isd_p1x, b->isd_Ro1,  b->isd_Ro2,  b->isd_a1,  b->isd_k,   b->los_GM})
+        for (int i = 0; i <= b->cyld_ns; ++i)
+            for (int j = 0; j < b->cyld_nr; ++j) t[i][j] = v;
+    for (double* a :
+         {b->bld_wp, b->bld_z, b->bld_l1, b->bld_l2, b->bld_d1, b->bld_d2, b->bld_du, b->bld_dub, b->clrn_drr,
+          b->clrn_Zrr, b->clrn_drd, b->clrn_Zrd, b->clrn_DPOD, b->elem_G1, b->lkgn_PX})
+        for (int i = 0; i <= b->cyld_ns; ++i) a[i] = v;
+}
+
+class AnyCaseTest : public LiveCaseTest, public ::testing::WithParamInterface<Filling> {};
+
+TEST_P(AnyCaseTest, EveryStandInStaysFiniteAndDescribesItself) {
+    allocate(2, 3);
+    bdLocals* b = block();
+    h2::copy_text(b->ModelBase, H2_PLUGIN_DIR);
+    fill(b, GetParam());
+    switch_on(b, 1);
+    for (const Library& lib : all_libraries()) {
+        SCOPED_TRACE(lib.file);
+        for (int slot = 0; slot < H2_LOSS_SLOT_COUNT; ++slot) b->LossSlots[slot][1] = nullptr;
+        EXPECT_EQ(kLoaders[lib.slot]((lib.file + ".dll").c_str(), 1), 0);
+        run_model(b, lib.slot, 1);
+        for (double* a : {b->elem_Gdu, b->elem_Gr, b->elem_Cr, b->enrg_zaz, b->enrg_dhub})
+            EXPECT_TRUE(std::isfinite(a[1]));
+        for (double** t : {b->los_Los, b->los_XP, b->los_XS, b->los_XA, b->los_GM, b->los_om, b->enrg_dhb,
+                           b->cas_dR, b->cas_iR, b->cas_blck})
+            for (int j = 0; j < 3; ++j) EXPECT_TRUE(std::isfinite(t[1][j]));
+        const std::string note = note_of(b, lib.slot, 1);
+        EXPECT_NE(note.find("<note>"), std::string::npos) << note;
+        EXPECT_NE(note.find("</note>"), std::string::npos) << note;
+        EXPECT_LT(note.size(), static_cast<std::size_t>(H2_LOSS_NOTE_SIZE));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fillings, AnyCaseTest,
+                         ::testing::Values(Filling::Zero, Filling::Negative, Filling::Huge,
+                                           Filling::FailingFluid));
+
+TEST_F(StandInTest, DescriptionKeepsToTheSizeItIsGiven) {
+    make_path(true);
+    row(1, 0.0, 40, 90, 15, 90, 15, 100, 300);
+    ASSERT_EQ(InitBlock(nullptr, 1), 0);
+    const LossNoteFunc note = h2::model_note(block(), H2_LOSS_B, 1);
+    ASSERT_NE(note, nullptr);
+    char buffer[H2_LOSS_NOTE_SIZE];
+    std::memset(buffer, '#', sizeof buffer);
+    note(10, buffer);
+    EXPECT_EQ(std::string(buffer), "<note>B: ");
+    EXPECT_EQ(buffer[10], '#');
+    note(0, buffer);  // nothing to write into
+    note(H2_LOSS_NOTE_SIZE, nullptr);
+}
+
+TEST_F(StandInTest, InitialiserIgnoresElementsOutsideTheArrays) {
+    make_path(true);
+    const auto lib = std::string(H2_PLUGIN_DIR) + "/kmprf_t.so";
+    // Called straight, as a careless host might.
+    const auto handle = h2::platform::lib_open(lib.c_str());
+    ASSERT_NE(handle, nullptr);
+    const auto entry = reinterpret_cast<LossPluginEntry>(h2::platform::lib_symbol(handle, H2_LOSS_ENTRY_P));
+    ASSERT_NE(entry, nullptr);
+    entry(block(), 3);
+    entry(block(), -1);
+    entry(nullptr, 0);
+    for (int i = 0; i <= 2; ++i) EXPECT_EQ(block()->LossSlots[H2_LOSS_P][i], nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Correlations against hand-worked values
+
+TEST(LossCorrelations, Soderberg) {
+    using namespace h2::losses;
+    EXPECT_DOUBLE_EQ(soderberg_loss(0.0), 0.04);
+    EXPECT_DOUBLE_EQ(soderberg_loss(100.0), 0.10);
+    EXPECT_DOUBLE_EQ(soderberg_loss(-20.0), 0.04);
+    EXPECT_DOUBLE_EQ(soderberg_reynolds_factor(1e5), 1.0);
+    EXPECT_DOUBLE_EQ(soderberg_reynolds_factor(0.0), 1.0);
+    // Rotor at b/h = 1: (1.1)(1.05) - 1 - 0.1.
+    EXPECT_NEAR(soderberg_endwall_loss(0.1, 1.0, true), 1.1 * 1.05 - 1.1, 1e-15);
+    // A tall nozzle adds nothing.
+    EXPECT_DOUBLE_EQ(soderberg_endwall_loss(0.1, 0.0, false), 0.0);
+}
+
+TEST(LossCorrelations, CompressorCascade) {
+    using namespace h2::losses;
+    // No turning, equal angles: D_eq = 1.12, and the profile loss follows.
+    EXPECT_NEAR(lieblein_diffusion_ratio(40.0, 40.0, 1.0), 1.12, 1e-12);
+    const double theta = 0.004 * (1.0 + 3.1 * 0.12 * 0.12 + 0.4 * std::pow(0.12, 8));
+    EXPECT_NEAR(lieblein_profile_loss(40.0, 40.0, 1.0), 2.0 * theta / std::cos(40.0 * kDegree), 1e-12);
+    // Carter with a 20-degree camber, exit metal 40 from axial, solidity 1.
+    EXPECT_NEAR(carter_deviation(20.0, 40.0, 1.0), (0.23 + 40.0 / 500.0) * 20.0, 1e-12);
+    // Howell without turning leaves only the annulus drag.
+    EXPECT_NEAR(howell_secondary_loss(30.0, 30.0, 1.0, 0.5), 0.02 * 0.5 / std::cos(30.0 * kDegree), 1e-12);
+}
+
+TEST(LossCorrelations, PassagesAndLeakage) {
+    using namespace h2::losses;
+    EXPECT_NEAR(idelchik_bend_loss(180.0, 1.0), 1.4 * 0.21, 1e-12);
+    EXPECT_NEAR(idelchik_bend_loss(90.0, 4.0), 0.21 / 2.0, 1e-12);
+    EXPECT_NEAR(trailing_edge_loss(0.1, 1.0), (0.1 / 0.9) * (0.1 / 0.9), 1e-15);
+    EXPECT_DOUBLE_EQ(gibson_diffusion_loss(100.0, 50.0), 0.15 * 2500.0 / 2.0);
+    EXPECT_DOUBLE_EQ(gibson_diffusion_loss(50.0, 100.0), 0.0);
+    // Normal shock at M 1.5 in air: p02/p01 = 0.92979 (NACA 1135 tables).
+    const double p1_p01 = std::pow(1.0 + 0.2 * 2.25, -3.5);
+    EXPECT_NEAR(normal_shock_loss(1.5, 1.4), (1.0 - 0.92979) / (1.0 - p1_p01), 1e-4);
+    EXPECT_DOUBLE_EQ(normal_shock_loss(0.9, 1.4), 0.0);
+    // Martin: no pressure fall, no flow; one tooth to half the pressure.
+    EXPECT_DOUBLE_EQ(martin_labyrinth_flow(1e-3, 2e5, 2.0, 2e5, 4), 0.0);
+    EXPECT_NEAR(martin_labyrinth_flow(1e-3, 2e5, 2.0, 1e5, 1),
+                0.71 * 1e-3 * std::sqrt(4e5) * std::sqrt(0.75 / (1.0 + std::log(2.0))), 1e-12);
+    EXPECT_NEAR(wiesner_slip_factor(0.0, 20.0), 1.0 - 1.0 / std::pow(20.0, 0.7), 1e-12);
+}
+
+}  // namespace
