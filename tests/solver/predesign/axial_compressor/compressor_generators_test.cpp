@@ -1,0 +1,309 @@
+// Module generators of axial compressors and fans on the perfect-gas
+// stand-in: the set-up against hand numbers (continuity fixed point, outlet
+// annulus, blade speed, stage count), the generated module as a machine
+// (target, continuity, Euler work), and the record values they refuse.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "solver/predesign/compressor_generators.h"
+#include "solver/predesign/predesign_tables.h"
+#include "solver/solver_api.h"
+#include "tests/solver/predesign/axial_compressor/compressor_case.h"
+#include "tests/support/case_fixture.h"
+
+namespace {
+
+using h2::predesign::AxCompDesign;
+using h2::predesign::AxFanDesign;
+using h2::test::kI0;
+using h2::test::kP0;
+using h2::test::kTruncatedPi;
+
+// A module's model case (one section, room for 13 elements) as the composer
+// hands it over, with record 0 and its prerequisite block set by hand in a
+// table of the test's own.
+class Generator : public h2::test::PathCaseTest {
+protected:
+    void SetUp() override {
+        PathCaseTest::SetUp();
+        tables_ = std::make_unique<h2::predesign::PredesignTables>();
+        scope_ = std::make_unique<h2::predesign::ScopedPredesignTables>(tables_.get());
+        tables_->count = 1;
+        h2::test::make_compressor_case(12);
+        b = block();
+        b->cyld_ns = 0;
+        b->RELAX = 1.0;
+        b->acc_limit = 1e-9;
+        b->IM = 500;
+        b->elem_p0[0] = kP0;
+        b->elem_i0[0] = kI0;
+        b->cas_B1[0][0] = 0.0;  // axial
+        b->prereq_ref = prereq();
+        double* p = prereq();
+        p[37] = 0.2;   // axial gap per chord
+        p[38] = 0.01;  // radial clearance per height
+        p[34] = 1.0;   // guide-vane relative pitch
+        p[40] = 0.05;
+        p[41] = 0.02;
+        PD_module& r = rec();
+        r.type = COMP_AXIAL;
+        r.Dflag = 0;
+        r.Gflag = 1;
+        r.PD_LIM_lower[PD_LIM_STG] = 1.0;
+        r.PD_LIM_upper[PD_LIM_STG] = 5.0;
+        r.PD_LIM_upper[PD_LIM_DS] = 10.0;
+        r.bladeDensity = 7800.0;
+    }
+    void TearDown() override {
+        scope_.reset();
+        PathCaseTest::TearDown();
+    }
+    PD_module& rec(int m = 0) { return tables_->modules[m]; }
+    void tables_count(int n) { tables_->count = n; }
+    h2::predesign::PredesignTables* tables_ptr() { return tables_.get(); }
+    double* prereq() { return tables_->prereq[0]; }
+
+    // Hub 0.45 m held, first-row height 0.1 m, HT 0.3, KZ 0.95, 1200 rad/s,
+    // 20 kg/s, outlet static 170000 Pa.
+    void compressor() {
+        PD_module& r = rec();
+        r.PD_VAL[PD_VAR_D] = 0.45;
+        r.PD_VAL[PD_VAR_CZ] = 0.10;
+        r.PD_VAL[PD_VAR_HT] = 0.30;
+        r.PD_VAL[PD_VAR_KU] = 1.0;
+        r.PD_VAL[PD_VAR_KZ] = 0.95;
+        b->bld_wp[0] = 1200.0;
+        b->elem_G1[0] = 20.0;
+        b->cyld_p2n = 170000.0;
+    }
+
+    bdLocals* b = nullptr;
+
+private:
+    std::unique_ptr<h2::predesign::PredesignTables> tables_;
+    std::unique_ptr<h2::predesign::ScopedPredesignTables> scope_;
+};
+
+TEST_F(Generator, CompressorSetUpAndTheModuleItConverges) {
+    compressor();
+    ASSERT_EQ(AxCompDesign(0), 0) << b->err_text;
+    // Continuity fixed point of the inlet: c = G / (rho(c) pi l d) on the isentrope.
+    EXPECT_NEAR(b->flow_c1z[0][0], 98.73334, 1e-5);
+    // Mean blade speed from the mean of inlet and outlet heights (l_out 0.0734189).
+    EXPECT_NEAR(b->flow_c1z[0][0] / b->elem_cz_[0], 322.0257, 1e-4);
+    // 51332.836 J/kg at 0.3 U^2 per stage: ceil(1.650) = 2 stages.
+    ASSERT_EQ(b->cyld_ns, 4);
+    EXPECT_EQ(rec().elemsPerStage, 2);
+    EXPECT_NEAR(b->isd_p2[4][0], 170000.0, 170000.0 * 2e-8);
+    double work = 0.0;
+    for (int e = 1; e <= 4; ++e) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(b->elem_moduleNum[e], 0.0);
+        EXPECT_EQ(b->elem_G1[e], 20.0);
+        EXPECT_EQ(b->elem_G2[e], 20.0);
+        const double G = b->isd_Ro2[e][0] * b->flow_c2z[e][0] * kTruncatedPi * b->bld_d2[e] * b->bld_l2[e];
+        EXPECT_NEAR(G, 20.0, 20.0 * 1e-6);
+        EXPECT_NEAR(b->bld_Rh2[e], 0.225, 1e-15);
+        EXPECT_NEAR(b->cas_t[e][0] * b->bld_z[e], kTruncatedPi * b->bld_d2[e], 1e-14);
+        EXPECT_NEAR(b->cas_r1[e][0], 0.05 * b->cas_b[e][0], 1e-15);
+        // The gap from the last pass's chord; the final geometry's diameter moves it in the 10th digit.
+        EXPECT_NEAR(b->clrn_d1[e], 0.2 * b->cas_b[e % 2 == 1 ? e : e - 1][0], 1e-6 * b->clrn_d1[e]);
+        if (e % 2 == 1) work += b->flow_u2[e][0] * b->flow_c2u[e][0] - b->flow_u1[e][0] * b->flow_c1u[e][0];
+    }
+    // Equal stage work (KU 1): the loadings go with the inverse square of the blade speeds.
+    const double w1 = b->elem_Ht[1] * b->flow_u2[1][0] * b->flow_u2[1][0];
+    EXPECT_NEAR(b->elem_Ht[3] * b->flow_u2[3][0] * b->flow_u2[3][0], w1, 1e-9 * w1);
+    EXPECT_EQ(b->strs_g_b[2], 7800.0);
+    EXPECT_EQ(b->bld_wp[2], 0.0);
+    EXPECT_EQ(b->elem_p2[4], 170000.0);
+    // Euler work is the total-enthalpy rise (the passes ran on radii 0.25 m: no gravity head).
+    EXPECT_NEAR(b->isd_i2x[4][0] - kI0, work, 1e-9 * work);
+    // Loss-free rows: the outlet on the inlet isentrope.
+    const double p_is = kP0 * std::pow(b->isd_i2x[4][0] / kI0, 3.5);
+    EXPECT_NEAR(b->isd_p2x[4][0], p_is, 1e-9 * p_is);
+    EXPECT_FALSE(std::isnan(b->cyld_eff));
+
+    // The generated module as a design solve takes it: the compressor pass in
+    // every iteration keeps the target and the blade counts.
+    const double z1 = b->bld_z[1];
+    b->cyld_VART = 1;
+    b->IGM = 5;
+    b->IPP = b->IP = 0;
+    ASSERT_EQ(bestXN(), 0);
+    EXPECT_NEAR(b->isd_p2[4][0], 170000.0, 170000.0 * 2e-8);
+    EXPECT_EQ(b->bld_z[1], z1);
+    for (int e = 1; e <= 4; ++e) {
+        const double G = b->isd_Ro2[e][0] * b->flow_c2z[e][0] * kTruncatedPi * b->bld_d2[e] * b->bld_l2[e] *
+                         b->los_Fp[e][0];
+        EXPECT_NEAR(G, 20.0, 20.0 * 1e-6) << e;
+    }
+}
+
+TEST_F(Generator, CompressorRefusesWhatTheRecordForbids) {
+    struct Case {
+        const char* name;
+        void (*spoil)(PD_module&, bdLocals*);
+        int result;
+        bool zero_power;
+    };
+    const Case cases[] = {
+        {"Gflag 2", [](PD_module& r, bdLocals*) { r.Gflag = 2; }, 102, false},
+        {"50 stages", [](PD_module& r, bdLocals*) { r.PD_VAL[PD_VAR_HT] = 0.01; }, 101, true},  // exactly 50
+        {"no work", [](PD_module& r, bdLocals*) { r.PD_VAL[PD_VAR_HT] = 0.0; }, 101, true},
+        {"stage count below the limit", [](PD_module& r, bdLocals*) { r.PD_LIM_lower[PD_LIM_STG] = 3.0; },
+         101, true},
+        {"tip above the limit", [](PD_module& r, bdLocals*) { r.PD_LIM_upper[PD_LIM_DS] = 0.5; }, 101, true},
+        {"Mach number above the limit",
+         [](PD_module& r, bdLocals*) {
+             r.PD_LIM_lower[PD_LIM_MACH] = 0.1;
+             r.PD_LIM_upper[PD_LIM_MACH] = 0.5;
+         },
+         101, false},
+        {"more elements than the case holds",
+         [](PD_module& r, bdLocals*) {
+             r.restoreFlag = 1;
+             r.PD_VAL[PD_VAR_HT] = 0.06;  // 9 stages: 19 elements
+         },
+         101, true},
+        // A first row 5 mm high would need more than half the speed of sound.
+        {"inlet too fast", [](PD_module& r, bdLocals*) { r.PD_VAL[PD_VAR_CZ] = 0.005; }, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        compressor();
+        PD_module saved = rec();
+        c.spoil(rec(), b);
+        b->cyld_Nc = b->cyld_eff = 1.0;
+        b->err_text[0] = '\0';
+        EXPECT_EQ(AxCompDesign(0), c.result);
+        EXPECT_EQ(b->cyld_Nc == 0.0 && b->cyld_eff == 0.0, c.zero_power);
+        EXPECT_EQ(std::string(b->err_text),
+                  c.result == 3 ? "ERRCODE_CORRUPTED_DATA: in solver/predesign/axcompdesign line 387" : "");
+        rec() = saved;
+    }
+}
+
+TEST_F(Generator, FiftyStagesAreRefusedEvenWhereTheyFit) {
+    ASSERT_EQ(free_probdata(), 0);
+    h2::test::make_compressor_case(102);
+    b = block();
+    b->RELAX = 1.0;
+    b->acc_limit = 1e-9;
+    b->prereq_ref = prereq();
+    compressor();
+    rec().PD_LIM_upper[PD_LIM_STG] = 60.0;
+    rec().PD_VAL[PD_VAR_HT] = 0.01;  // 51332.8 J/kg over 0.01 U^2 = 49.5: 50 stages
+    b->cyld_Nc = b->cyld_eff = 1.0;
+    EXPECT_EQ(AxCompDesign(0), 101);
+    EXPECT_EQ(b->cyld_Nc, 0.0);
+    EXPECT_EQ(b->cyld_eff, 0.0);
+}
+
+TEST_F(Generator, InletGuideVaneTakesTheInletAngle) {
+    compressor();
+    rec().Vflag = 1;
+    b->cas_B1[0][0] = 60.0;
+    ASSERT_EQ(AxCompDesign(0), 0) << b->err_text;
+    ASSERT_EQ(b->cyld_ns, 5);
+    // The flow enters the guide vane axially: the same continuity fixed point.
+    EXPECT_NEAR(b->flow_c1z[0][0], 98.73334, 1e-5);
+    EXPECT_NEAR(b->cas_A2[1][0], 60.0, 1e-12);
+    EXPECT_NEAR(b->flow_c1u[2][0], b->flow_c2z[1][0] / std::tan(60.0 * 0.01745329), 1e-9);
+    EXPECT_NEAR(b->isd_p2[5][0], 170000.0, 170000.0 * 2e-8);
+}
+
+TEST_F(Generator, RestoreFlagAcceptsLimits) {
+    compressor();
+    rec().PD_LIM_lower[PD_LIM_STG] = 3.0;
+    rec().PD_LIM_upper[PD_LIM_DS] = 0.5;
+    rec().restoreFlag = 1;
+    EXPECT_EQ(AxCompDesign(0), 0);
+    EXPECT_EQ(b->cyld_ns, 4);
+}
+
+TEST_F(Generator, GuideVanesAndAFollowingModule) {
+    compressor();
+    rec().Vflag = 3;
+    ASSERT_EQ(AxCompDesign(0), 0) << b->err_text;
+    ASSERT_EQ(b->cyld_ns, 6);
+    EXPECT_EQ(b->bld_wp[1], 0.0);
+    EXPECT_EQ(b->bld_wp[2], 1200.0);
+    EXPECT_EQ(b->bld_wp[6], 0.0);
+    EXPECT_NEAR(b->isd_p2[6][0], 170000.0, 170000.0 * 2e-8);
+    // Axial outflow from the outlet guide vane (the truncated factor's trace of swirl).
+    EXPECT_NEAR(b->flow_c2u[6][0], 0.0, 1e-4);
+
+    // Without guide vanes and with a module behind, the last stator's gap is five chords' rule.
+    rec().Vflag = 0;
+    tables_count(2);
+    compressor();  // the composer's inputs again: the generator took the speed off element 0
+    ASSERT_EQ(AxCompDesign(0), 0);
+    EXPECT_NEAR(b->clrn_d1[4], 5.0 * 0.2 * b->cas_b[3][0], 1e-6 * b->clrn_d1[4]);
+    EXPECT_NEAR(b->clrn_d1[2], 0.2 * b->cas_b[1][0], 1e-6 * b->clrn_d1[2]);
+}
+
+TEST_F(Generator, FanConvergesToTheStaticTarget) {
+    PD_module& r = rec();
+    r.type = COMP_FAN;
+    r.PD_VAL[PD_VAR_D] = 0.5;
+    r.PD_VAL[PD_VAR_CZ] = 0.20;
+    r.PD_VAL[PD_VAR_KZ] = 1.0;
+    prereq()[33] = 0.5;
+    b->bld_wp[0] = 600.0;
+    b->elem_G1[0] = 40.0;
+    b->cas_B1[0][0] = 90.0;
+    b->cyld_p2n = 108000.0;
+    b->RELAX = 3.0;
+    ASSERT_EQ(AxFanDesign(0), 0) << b->err_text;
+    EXPECT_EQ(b->cyld_ns, 1);
+    EXPECT_EQ(r.elemsPerStage, 1);
+    // The inlet section keeps the Newton solution of G = rho(c) c pi l d on the isentrope.
+    EXPECT_NEAR(std::sqrt(2.0 * (kI0 - b->isd_i2[0][0])), 76.25417, 1e-5);
+    // Target and running ratio both against the static inlet pressure.
+    EXPECT_NEAR(b->isd_p2[1][0], 108000.0, 108000.0 * 2e-6);
+    // Euler work from the inlet blade speed is the total-enthalpy rise.
+    const double u1 = b->flow_u1[1][0];
+    EXPECT_EQ(b->flow_u2[1][0], u1);
+    EXPECT_NEAR(b->isd_i2x[1][0] - kI0, u1 * b->flow_c2u[1][0] - u1 * b->flow_c1u[1][0], 1e-9 * kI0);
+    const double G = b->isd_Ro2[1][0] * b->flow_c2z[1][0] * kTruncatedPi * b->bld_d2[1] * b->bld_l2[1];
+    EXPECT_NEAR(G, 40.0, 1e-12);
+    EXPECT_NEAR(b->bld_z[1], std::trunc(kTruncatedPi * b->bld_d2[1] / (0.5 * 0.2 * 1.0)), 0.0);
+
+    // A design solve of the generated fan: the fan pass keeps the target.
+    b->cyld_VART = 1;
+    b->IGM = 5;
+    b->IPP = b->IP = 0;
+    ASSERT_EQ(bestXN(), 0);
+    EXPECT_NEAR(b->isd_p2[1][0], 108000.0, 108000.0 * 2e-6);
+
+    struct Case {
+        const char* name;
+        void (*spoil)(h2::predesign::PredesignTables*, bdLocals*);
+        int result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no chord rule", [](h2::predesign::PredesignTables* t, bdLocals*) { t->prereq[0][33] = 0.0; }, 3,
+         ""},
+        {"no axial inflow", [](h2::predesign::PredesignTables*, bdLocals* c) { c->cas_B1[0][0] = 0.0; }, 3,
+         "ERRCODE_CORRUPTED_DATA: in solver/predesign/axfandesign line 195"},
+        {"Gflag 5", [](h2::predesign::PredesignTables* t, bdLocals*) { t->modules[0].Gflag = 5; }, 102, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b->err_text[0] = '\0';
+        b->cas_B1[0][0] = 90.0;
+        b->cas_tb[1][0] = 0.0;
+        prereq()[33] = 0.5;
+        rec().Gflag = 1;
+        c.spoil(tables_ptr(), b);
+        EXPECT_EQ(AxFanDesign(0), c.result);
+        EXPECT_EQ(std::string(b->err_text), c.text);
+    }
+}
+
+}  // namespace
