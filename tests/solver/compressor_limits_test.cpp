@@ -1,0 +1,116 @@
+// Stall and choke limits of compressor rows: the throat's choke flow against
+// the closed form of a perfect gas, the diffusion factor against Lieblein's
+// definition, and whole runs of an impeller and an axial stage ending with
+// their own results and lines past the limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "halvorine2/halvorine2.h"
+#include "solver/compressor_limits.h"
+#include "solver/solver_api.h"
+#include "tests/support/example_stage.h"
+#include "tests/support/meanline_case.h"
+
+namespace {
+
+using h2::test::Elem;
+
+class ThroatTest : public h2::test::MeanlineTest {};
+
+// Choke flow of a throat A from the totals (p0, T0) of a perfect gas:
+// A p0 sqrt(k / (R T0)) (2 / (k + 1))^((k + 1) / (2 (k - 1))).
+TEST_F(ThroatTest, ChokeFlowIsThePerfectGasClosedForm) {
+    make({Elem::Inlet, Elem::Rotor}, 1);
+    const double p0 = 150000.0, T0 = 320.0, A = 0.028;
+    inlet_totals(1, 0, p0, T0);
+    const double k = gas.k, R = gas.R;
+    const double closed =
+        A * p0 * std::sqrt(k / (R * T0)) * std::pow(2.0 / (k + 1.0), (k + 1.0) / (2.0 * (k - 1.0)));
+    EXPECT_NEAR(h2::throat_choke_flow(*b, 1, A, b->isd_i1wx[1][0], b->isd_s1[1][0]), closed, 1e-6 * closed);
+}
+
+// The inducer throat: pi d1 sin(B1g) less z edge thicknesses, over the height.
+TEST_F(ThroatTest, AreaIsThePassageOpeningOverTheHeight) {
+    make({Elem::Inlet, Elem::Rotor}, 1);
+    b->bld_d1[1] = 0.185;
+    b->bld_l1[1] = 0.095;
+    b->bld_z[1] = 20.0;
+    b->cas_B1g[1][0] = 149.5;
+    b->cas_r1[1][0] = 0.0005;
+    const double open = 3.14159265 * 0.185 * std::sin(30.5 * 0.01745329) - 20.0 * 0.001;
+    EXPECT_NEAR(h2::row_throat_area(*b, 1), open * 0.095, 1e-6 * open * 0.095);
+    b->bld_z[1] = 0.0;  // no blades, no throat
+    EXPECT_EQ(h2::row_throat_area(*b, 1), 0.0);
+}
+
+// Lieblein: D = 1 - W2/W1 + |dWu| / (2 sigma W1).
+TEST(DiffusionFactor, IsLiebleinsDefinition) {
+    EXPECT_DOUBLE_EQ(h2::diffusion_factor(200.0, 150.0, 60.0, 1.5), 1.0 - 0.75 + 60.0 / 600.0);
+    EXPECT_DOUBLE_EQ(h2::diffusion_factor(200.0, 150.0, -60.0, 1.5), 0.35);
+    EXPECT_EQ(h2::diffusion_factor(0.0, 150.0, 60.0, 1.5), 0.0);
+}
+
+// Whole runs of the shipped examples at other flows: result and line.
+struct LimitRun {
+    const char* file;
+    double flow;       // kg/s
+    int result;        // solver result
+    const char* line;  // start of the line naming the row and the limit; "" for none
+};
+
+class CompressorLimitRun : public h2::test::LiveCaseTest, public ::testing::WithParamInterface<LimitRun> {};
+
+TEST_P(CompressorLimitRun, EndsWithItsResultAndLine) {
+    const LimitRun& r = GetParam();
+    ASSERT_TRUE(h2::test::load_example(r.file));
+    bdLocals* b = get_bdLocals();
+    b->elem_G1[0] = b->elem_G2[0] = b->cyld_G = r.flow;
+    b->acc_limit = b->acc_Gconv = 1e-4;
+    EXPECT_EQ(bestXN(), r.result);
+    EXPECT_EQ(std::strncmp(b->err_text, r.line, std::strlen(r.line)), 0) << b->err_text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, CompressorLimitRun,
+    ::testing::Values(
+        // The axial stage at design flow passes; at 38 % of it the rotor stalls.
+        LimitRun{"axial_compressor_stage.dat", 17.5, 0, ""},
+        LimitRun{"axial_compressor_stage.dat", 0.38 * 17.5, h2::kStallLimitResult,
+                 "Stall limit: element 1 (rotor): diffusion factor"},
+        // The impeller at its design flow passes; at 1.5 kg/s its inducer tip
+        // stalls; at 7.6 kg/s its throat of 0.028 m2 chokes.
+        LimitRun{"centrifugal_impeller.dat", 5.31, 0, ""},
+        LimitRun{"centrifugal_impeller.dat", 1.5, h2::kStallLimitResult,
+                 "Stall limit: element 1 (impeller): inducer-tip to exit relative velocity ratio"},
+        LimitRun{"centrifugal_impeller.dat", 7.6, h2::kChokeLimitResult, "Choke limit: element 1 passes"}));
+
+}  // namespace
+
+namespace {
+
+class ImpellerAnalysis : public h2::test::LiveCaseTest {};
+
+// A radial section whose slope is left at 0 passes its flow radially: the
+// impeller solves rather than choking at a flow of zero, and conserves what
+// a machine must: the impeller's total enthalpy rises by Euler's work u2 c2u
+// plus its parasitic losses (disk friction, leakage), which raise h0 without
+// working on the flow; the vaneless diffuser keeps h0 and the angular
+// momentum r cu.
+TEST_F(ImpellerAnalysis, SolvesWithItsSlopeLeftAtZeroAndConserves) {
+    ASSERT_TRUE(h2::test::load_example("centrifugal_impeller.dat"));
+    bdLocals* b = get_bdLocals();
+    b->cas_t2[1][0] = b->cas_t2[2][0] = 0.0;
+    ASSERT_EQ(bestXN(), 0) << b->err_text;
+    const int imp = 1, vld = 2;
+    const double euler = b->flow_u2[imp][0] * b->flow_c2u[imp][0] - b->flow_u1[imp][0] * b->flow_c1u[imp][0];
+    const double rise = b->isd_i2x[imp][0] - b->isd_i1x[imp][0];
+    EXPECT_GT(b->enrg_dhd[imp], 0.0);
+    EXPECT_NEAR(rise, euler + b->enrg_dhd[imp], 1e-4 * rise);
+    EXPECT_NEAR(b->isd_i2x[vld][0], b->isd_i1x[vld][0], 1e-9 * b->isd_i1x[vld][0]);
+    EXPECT_NEAR(b->flow_c2u[vld][0] * b->flow_r2[vld][0], b->flow_c2u[imp][0] * b->flow_r2[imp][0],
+                1e-6 * b->flow_c2u[imp][0] * b->flow_r2[imp][0]);
+}
+
+}  // namespace
