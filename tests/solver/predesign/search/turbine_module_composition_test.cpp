@@ -678,6 +678,19 @@ private:
         if (c.stages != 0) {
             EXPECT_EQ(ns, 2 * c.stages);
         }
+        // Mass through every row's outlet: rho c_z A = G on the open share of
+        // the annulus the blockage leaves (a turbine's over its admitted arc),
+        // a rotor's blade flow at the blades' own outlet state before its tip
+        // leak mixes in.
+        for (int e = 1; e <= ns; ++e) {
+            const bool turbine = c.type == TURB_AXIAL, rotor = b.bld_wp[e] != 0.0;
+            const double Fp = b.los_Fp[e][0] > 0.0 && b.los_Fp[e][0] <= 1.0 ? b.los_Fp[e][0] : 1.0;
+            const double area = kPi * b.bld_d2[e] * b.bld_l2[e] * (turbine ? b.elem_Pa[e] : 1.0) * Fp;
+            const double h = turbine && rotor ? b.isd_i2r[e][0] : b.isd_i2[e][0];
+            const double rho = b.fluid_func(H2_FLUID_RHO_PI, b.isd_p2[e][0], h, b.cyld_af, H2_FLUID_MAIN);
+            EXPECT_NEAR(rho * b.flow_c2z[e][0] * area / (turbine ? b.elem_G2[e] : b.elem_G1[e]), 1.0, 1e-6)
+                << e;
+        }
         // The reported total-to-total efficiency is that of the flow states:
         // the isentropic change of enthalpy from the inlet totals to the
         // outlet's total pressure against the work, the change of h0 + g r
