@@ -169,7 +169,19 @@ constexpr double kZweifelTarget = 0.85;
 constexpr double kLayoutZweifelLow = 0.1, kLayoutZweifelHigh = 1.1;
 constexpr double kGravity = 9.81;  // m/s^2, the flow path's gravity
 
-double gas_density(double p, double h) { return p / (kAirR * h / kAirCp); }
+// A row's outlet flow by continuity over the flow it carries, rho c_z pi d2
+// l2 Fp / G: on the open share Fp of the annulus its blockage leaves (the rows
+// are sized through it, as a direct task charges it) and, in a turbine, over
+// its admitted arc; a turbine rotor's blade flow at the blades' own outlet
+// state, before its tip leak mixes in.
+double outlet_continuity(const bdLocals& b, int e, bool turbine) {
+    const bool rotor = b.bld_wp[e] != 0.0;
+    const double Fp = b.los_Fp[e][0] > 0.0 && b.los_Fp[e][0] <= 1.0 ? b.los_Fp[e][0] : 1.0;
+    const double area = kPi * b.bld_d2[e] * b.bld_l2[e] * (turbine ? b.elem_Pa[e] : 1.0) * Fp;
+    const double h = turbine && rotor ? b.isd_i2r[e][0] : b.isd_i2[e][0];
+    const double rho = b.fluid_func(H2_FLUID_RHO_PI, b.isd_p2[e][0], h, b.cyld_af, H2_FLUID_MAIN);
+    return rho * b.flow_c2z[e][0] * area / (turbine ? b.elem_G2[e] : b.elem_G1[e]);
+}
 
 // The composed wheel meets its outlet, every row carries its flow by
 // continuity, no rotor lets more than a tenth of its flow around its blades,
@@ -190,14 +202,7 @@ TEST_F(CurtisComposition, WheelsSolveAndConserve) {
         EXPECT_NEAR(b.isd_p2[ns][0], kP2, 1e-6 * kP2);
         for (int e = 1; e <= ns; ++e) {
             SCOPED_TRACE(e);
-            // A stator's outlet carries its flow; a rotor's blade flow leaves
-            // at the row's own state, to which the solve then adds the
-            // parasitic work the sizing did not see (within two percent).
-            const bool rotor = e % 2 == 0;
-            const double h2 = rotor ? b.isd_i2r[e][0] : b.isd_i2[e][0];
-            const double rho = gas_density(b.isd_p2[e][0], h2);
-            const double area = kPi * b.bld_d2[e] * b.bld_l2[e] * b.elem_Pa[e];
-            EXPECT_NEAR(rho * b.flow_c2z[e][0] * area / b.elem_G2[e], 1.0, rotor ? 2e-2 : 1e-6);
+            EXPECT_NEAR(outlet_continuity(b, e, true), 1.0, 1e-6);
             // Later rows start and end at the module outlet: no stator compresses.
             if (e > 2) {
                 EXPECT_NEAR(b.isd_p2[e][0], kP2, 1e-6 * kP2);
@@ -332,6 +337,7 @@ Population curtis_population(CurtisComposition& t, bdLocals& master, double p2) 
                 const int ns = b.cyld_ns;
                 for (int e = 2; e <= ns; e += 2) EXPECT_GE(b.elem_G1[e], 0.9 * (b.elem_G1[e] + b.elem_Gr[e]));
                 for (int e = 1; e <= ns; ++e) {
+                    EXPECT_NEAR(outlet_continuity(b, e, true), 1.0, 1e-6) << e;
                     // Chord from the layout's chart of chord over height by
                     // the row's diameter over height, whole blades on its pitch.
                     const double l = b.bld_l2[e], theta = b.bld_d2[e] / l;
@@ -678,19 +684,9 @@ private:
         if (c.stages != 0) {
             EXPECT_EQ(ns, 2 * c.stages);
         }
-        // Mass through every row's outlet: rho c_z A = G on the open share of
-        // the annulus the blockage leaves (a turbine's over its admitted arc),
-        // a rotor's blade flow at the blades' own outlet state before its tip
-        // leak mixes in.
-        for (int e = 1; e <= ns; ++e) {
-            const bool turbine = c.type == TURB_AXIAL, rotor = b.bld_wp[e] != 0.0;
-            const double Fp = b.los_Fp[e][0] > 0.0 && b.los_Fp[e][0] <= 1.0 ? b.los_Fp[e][0] : 1.0;
-            const double area = kPi * b.bld_d2[e] * b.bld_l2[e] * (turbine ? b.elem_Pa[e] : 1.0) * Fp;
-            const double h = turbine && rotor ? b.isd_i2r[e][0] : b.isd_i2[e][0];
-            const double rho = b.fluid_func(H2_FLUID_RHO_PI, b.isd_p2[e][0], h, b.cyld_af, H2_FLUID_MAIN);
-            EXPECT_NEAR(rho * b.flow_c2z[e][0] * area / (turbine ? b.elem_G2[e] : b.elem_G1[e]), 1.0, 1e-6)
-                << e;
-        }
+        // Mass through every row's outlet.
+        for (int e = 1; e <= ns; ++e)
+            EXPECT_NEAR(outlet_continuity(b, e, c.type == TURB_AXIAL), 1.0, 1e-6) << e;
         // The reported total-to-total efficiency is that of the flow states:
         // the isentropic change of enthalpy from the inlet totals to the
         // outlet's total pressure against the work, the change of h0 + g r
