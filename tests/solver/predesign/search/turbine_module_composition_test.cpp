@@ -577,11 +577,16 @@ public:
     // the design solve, the master with or without the element defaults a
     // predesign file gives it.
     int compose_turbine(bool defaults) {
+        return compose(PopulationCase{TURB_AXIAL, 0, 0.0, 1}, 1.0, 1.0, 1.0, defaults);
+    }
+
+    // Point (a, q, k) of a population composed: the generator's result.
+    int compose(const PopulationCase& c, double a, double q, double k, bool defaults = false) {
         PD_free_models();
         set_bdLocals(master());
-        point(PopulationCase{TURB_AXIAL, 0, 0.0}, 1.0, 1.0, 1.0);
+        point(c, a, q, k);
         bdLocals& b = *master();
-        b.ICLos = 1;
+        b.ICLos = c.ICLos;
         b.cyld_MethodP = b.cyld_MethodS = 1;
         if (defaults) PD_default_elems(b.cyld_ns);
         build();
@@ -780,6 +785,18 @@ TEST_F(ModulePopulation, AMasterWithoutLossScalesIsRefusedWithItsReason) {
     EXPECT_NE(std::strstr(h2::predesign::point_reason_text(), "infinite loss"), nullptr)
         << h2::predesign::point_reason_text();
     EXPECT_EQ(compose_turbine(true), 0) << h2::predesign::point_reason_text();
+}
+
+// A small fan of the population (550 rad/s, hub 0.45 m, row 0.15 m) cannot
+// reach the static ratio its fast inflow asks: its ratio peaks near 1.165
+// below the 1.170 asked and falls with more work, and the work correction
+// drives the rotor to a static enthalpy below zero. The point says that its outlet has
+// no state and the highest ratio it reached, not the fluid's failure
+// pressure as a ratio of 1e15 at the end of its passes.
+TEST_F(ModulePopulation, AFanPastTheWorkItsOutletTakesSaysSo) {
+    EXPECT_EQ(compose(PopulationCase{COMP_FAN, 0, 0.0}, 1.0, 0.0, 0.0), 3);
+    const std::string reason = h2::predesign::point_reason_text();
+    EXPECT_NE(reason.find("fan module 0: no outlet state"), std::string::npos) << reason;
 }
 
 }  // namespace
