@@ -434,10 +434,12 @@ double tip_leak_rise(const bdLocals& b, int i, double h0_blade) {
     return b.elem_Gr[i] * (h0_leak - h0_blade) / G;
 }
 
+double compressor_parasitic_work(double zrz, double dhd, double Lu) {
+    return (zrz > 0.0 ? std::fabs(Lu) * zrz : 0.0) + (std::isfinite(dhd) ? dhd : 0.0);
+}
+
 double compressor_parasitic_work(const bdLocals& b, int i, double Lu) {
-    const double leakage = b.enrg_zrz[i] > 0.0 ? std::fabs(Lu) * b.enrg_zrz[i] : 0.0;
-    const double dhd = std::isfinite(b.enrg_dhd[i]) ? b.enrg_dhd[i] : 0.0;
-    return leakage + dhd;
+    return compressor_parasitic_work(b.enrg_zrz[i], b.enrg_dhd[i], Lu);
 }
 
 }  // namespace h2

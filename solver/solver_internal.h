@@ -110,6 +110,8 @@ double tip_leak_rise(const bdLocals& b, int i, double h0_blade);
 // enrg__dhd, as the shaft power charges them. In an adiabatic machine it
 // heats the gas the row passes.
 double compressor_parasitic_work(const bdLocals& b, int i, double Lu);
+// The same from the leakage share zrz and the disk friction dhd.
+double compressor_parasitic_work(double zrz, double dhd, double Lu);
 
 // Outlet state of compressor row i at section m for the trial speed in
 // flow__w2: the losses of its family (when ICLos asks), then the outlet

@@ -38,6 +38,9 @@ constexpr int kSettlingPasses = 10;
 constexpr int kMinPassLimit = 150;
 constexpr double kRelaxFloor = 0.25;
 constexpr double kToleranceFloor = 1e-8;
+// The rotors' parasitic work settles to this share of the pass tolerance, per
+// unit of Euler work, before a pass ends the loop.
+constexpr double kParasiticLagShare = 0.1;
 constexpr double kAxialOutflow = 90.0;
 // Guide-vane chord per blade height when the record gives none.
 constexpr double kGuideVaneChord = 0.3;
@@ -349,6 +352,7 @@ int AxCompDesign(int m) {
     const double tol = tolerance(b.acc_limit, kToleranceFloor);
     int pass = 0;
     for (; pass < limit; ++pass) {
+        const ParasiticTerms terms = parasitic_terms(b, 1, ns);
         if (g == 1) {
             const int e = 1;
             b.bld_wp[e] = 0.0;
@@ -498,7 +502,11 @@ int AxCompDesign(int m) {
             zero_power(b);
             return 3;
         }
-        if (pass > kSettlingPasses && std::fabs(1.0 - target / ratio) < tol) break;
+        // Settled once the outlet meets its target and the rotors' parasitic
+        // work, which each pass takes from the pass before, has stopped moving.
+        if (pass > kSettlingPasses && std::fabs(1.0 - target / ratio) < tol &&
+            parasitic_lag(b, 1, ns, terms) < kParasiticLagShare * tol)
+            break;
         dh_mean = dh_mean + (target / ratio - 1.0) * dh_mean * relax;
     }
 

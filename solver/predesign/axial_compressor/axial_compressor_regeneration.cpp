@@ -23,6 +23,9 @@ constexpr int kSettlingPasses = 10;
 constexpr int kMinPassLimit = 150;
 constexpr double kRelaxFloor = 0.25;
 constexpr double kToleranceFloor = 1e-8;
+// The rotors' parasitic work settles to this share of the pass tolerance, per
+// unit of Euler work, before a pass ends the loop.
+constexpr double kParasiticLagShare = 0.1;
 // Outlet angle of an outlet guide vane: axial outflow.
 constexpr double kAxialOutflow = 90.0;
 
@@ -131,6 +134,7 @@ int regenerate_axial_run(bdLocals& b, int first, int last) {
     const double tol = tolerance(b.acc_limit, kToleranceFloor);
     int pass = 0;
     for (; pass < limit; ++pass) {
+        const ParasiticTerms terms = parasitic_terms(b, first, last);
         if (g == 1) {
             const int e = first + 1;
             b.elem_G1[e] = b.elem_G2[e] = G;
@@ -221,7 +225,11 @@ int regenerate_axial_run(bdLocals& b, int first, int last) {
             reset_fpu();
             return 1;
         }
-        if (pass > kSettlingPasses && std::fabs(1.0 - target / ratio) < tol) break;
+        // Settled once the outlet meets its target and the rotors' parasitic
+        // work, which each pass takes from the pass before, has stopped moving.
+        if (pass > kSettlingPasses && std::fabs(1.0 - target / ratio) < tol &&
+            parasitic_lag(b, first, last, terms) < kParasiticLagShare * tol)
+            break;
         const double scale = (target / ratio - 1.0) * relax;
         for (int k = 0; k < z; ++k) {
             const int e = run.rotor(k);

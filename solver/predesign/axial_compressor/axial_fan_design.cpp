@@ -7,6 +7,7 @@
 #include "case/case_arrays.h"
 #include "case/host_calls.h"
 #include "halvorine2/fluid_plugin.h"
+#include "physics/mix_streams.h"
 #include "reports/report_api.h"
 #include "solver/predesign/axial_compressor/compressor_rows.h"
 #include "solver/predesign/compressor_generators.h"
@@ -260,8 +261,16 @@ int AxFanDesign(int m) {
         l_in = b.bld_l1[1];
 
         const double ratio = (static_target ? b.isd_p2[1][mid] : b.isd_p2x[1][mid]) / p_ref;
-        if (std::isnan(ratio)) {
+        // A work the rotor cannot take leaves its outlet without a state: a
+        // static enthalpy at or below zero, a pressure the fluid answers with
+        // its failure value, or none at all. No later pass starts from there.
+        const double p2 = b.isd_p2[1][mid];
+        if (std::isnan(ratio) || !(b.isd_i2[1][mid] > 0.0) || !(p2 > 0.0 && p2 < kPropertyFailureLimit)) {
             reset_fpu();
+            point_reason(
+                "fan module %d: no outlet state at work %.6g J/kg (the highest pressure ratio a pass "
+                "reached: %.6g of the %.6g asked)",
+                m, dh, highest, target);
             zero_power(b);
             return 3;
         }

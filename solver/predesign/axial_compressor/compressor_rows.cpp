@@ -3,6 +3,7 @@
 // stage and the guide vanes with a set outlet angle. Every row works on the
 // middle streamline of the current case and takes its inlet from the outlet
 // of the element in front.
+#include <algorithm>
 #include <cmath>
 
 #include "halvorine2/fluid_plugin.h"
@@ -440,6 +441,29 @@ int at_own_height(int i, int law, double D, double l, const std::function<void(d
 int inlet_guide_vane_at_own_height(int i, double alpha2, int law, double D, double l,
                                    const std::function<void(double)>& place) {
     return at_own_height(i, law, D, l, place, [&] { return ac_guide_vane_row(i, 1, alpha2); });
+}
+
+ParasiticTerms parasitic_terms(const bdLocals& b, int first, int last) {
+    ParasiticTerms t;
+    for (int e = first; e <= last; ++e) {
+        t.zrz.push_back(b.enrg_zrz[e]);
+        t.dhd.push_back(b.enrg_dhd[e]);
+    }
+    return t;
+}
+
+double parasitic_lag(const bdLocals& b, int first, int last, const ParasiticTerms& start) {
+    const int m = b.cyld_nr / 2;
+    double lag = 0.0;
+    for (int e = first; e <= last; ++e) {
+        const double Lu = b.enrg_Lu[e][m];
+        if (b.bld_wp[e] == 0.0 || Lu == 0.0) continue;
+        const auto k = static_cast<std::size_t>(e - first);
+        const double moved =
+            compressor_parasitic_work(b, e, Lu) - compressor_parasitic_work(start.zrz[k], start.dhd[k], Lu);
+        lag = std::max(lag, std::fabs(moved / Lu));
+    }
+    return lag;
 }
 
 }  // namespace h2::predesign

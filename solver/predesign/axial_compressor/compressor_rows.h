@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "case/truncated_pi.h"
 #include "halvorine2/case_block.h"
@@ -62,6 +63,20 @@ int ac_row_geometry(int withPrereq, int hasInletGuideVane, int hasOutletGuideVan
 // The fan rotor's radii (and with withPrereq its edges, stagger and axial
 // length). 0, or 1 on a negative hub radius.
 int af_row_geometry(int withPrereq);
+
+// The parasitic work (tip leakage and disk friction) a rotor heats its gas by
+// in a pass is the one the pass before left it: its leakage share follows its
+// stage's reaction, known only once the row behind has been solved, and its
+// disk friction comes from the loss models after the outlet is set. A pass
+// loop takes the rotors' terms at the start of a pass (`ParasiticTerms`) and,
+// once the rows are solved, asks how far the terms moved (`parasitic_lag`):
+// the largest change of a rotor's parasitic work per unit of its Euler work,
+// which is the share of its work the pass's outlet misses of the first law.
+struct ParasiticTerms {
+    std::vector<double> zrz, dhd;
+};
+ParasiticTerms parasitic_terms(const bdLocals& b, int first, int last);
+double parasitic_lag(const bdLocals& b, int first, int last, const ParasiticTerms& start);
 
 // Annulus height that carries the flow G at mean diameter d, density rho,
 // axial velocity cz and flow-area factor Fp (continuity G = rho cz pi d l Fp).

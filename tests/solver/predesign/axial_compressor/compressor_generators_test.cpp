@@ -344,7 +344,8 @@ TEST_F(Generator, FanConvergesToTheStaticTarget) {
 // 0.5 + 2 l = 0.9 m), unless the point is a restored one; a target the
 // work correction cannot reach in its passes (the small tip-held rotor
 // against a ratio its fast inflow puts out of reach); a work that leaves
-// the rotor without an outlet state. None of them writes the error text.
+// the rotor without an outlet state, which says so. None of them writes the
+// error text.
 TEST_F(Generator, FanFailuresZeroThePowerAndLeaveNoErrorText) {
     struct Case {
         const char* name;
@@ -380,6 +381,8 @@ TEST_F(Generator, FanFailuresZeroThePowerAndLeaveNoErrorText) {
         if (c.result != 0) {
             EXPECT_EQ(b->cyld_Nc, 0.0);
             EXPECT_EQ(b->cyld_eff, 0.0);
+            const std::string reason = h2::predesign::point_reason_text();
+            EXPECT_EQ(reason.find("no outlet state") != std::string::npos, c.result == 3) << reason;
         } else {
             EXPECT_NEAR(b->isd_p2[1][0], c.ratio * kP0, 2e-6 * c.ratio * kP0);
         }

@@ -4,6 +4,7 @@
 // 3 kg/s at 3000 rad/s.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -143,6 +144,7 @@ protected:
 };
 
 constexpr double kPi = 3.14159265;
+using h2::test::kAirK;
 using h2::test::kAirR;
 
 // Zweifel's coefficient of row e at the middle stream from its solved
@@ -167,7 +169,19 @@ constexpr double kZweifelTarget = 0.85;
 constexpr double kLayoutZweifelLow = 0.1, kLayoutZweifelHigh = 1.1;
 constexpr double kGravity = 9.81;  // m/s^2, the flow path's gravity
 
-double gas_density(double p, double h) { return p / (kAirR * h / kAirCp); }
+// A row's outlet flow by continuity over the flow it carries, rho c_z pi d2
+// l2 Fp / G: on the open share Fp of the annulus its blockage leaves (the rows
+// are sized through it, as a direct task charges it) and, in a turbine, over
+// its admitted arc; a turbine rotor's blade flow at the blades' own outlet
+// state, before its tip leak mixes in.
+double outlet_continuity(const bdLocals& b, int e, bool turbine) {
+    const bool rotor = b.bld_wp[e] != 0.0;
+    const double Fp = b.los_Fp[e][0] > 0.0 && b.los_Fp[e][0] <= 1.0 ? b.los_Fp[e][0] : 1.0;
+    const double area = kPi * b.bld_d2[e] * b.bld_l2[e] * (turbine ? b.elem_Pa[e] : 1.0) * Fp;
+    const double h = turbine && rotor ? b.isd_i2r[e][0] : b.isd_i2[e][0];
+    const double rho = b.fluid_func(H2_FLUID_RHO_PI, b.isd_p2[e][0], h, b.cyld_af, H2_FLUID_MAIN);
+    return rho * b.flow_c2z[e][0] * area / (turbine ? b.elem_G2[e] : b.elem_G1[e]);
+}
 
 // The composed wheel meets its outlet, every row carries its flow by
 // continuity, no rotor lets more than a tenth of its flow around its blades,
@@ -188,14 +202,7 @@ TEST_F(CurtisComposition, WheelsSolveAndConserve) {
         EXPECT_NEAR(b.isd_p2[ns][0], kP2, 1e-6 * kP2);
         for (int e = 1; e <= ns; ++e) {
             SCOPED_TRACE(e);
-            // A stator's outlet carries its flow; a rotor's blade flow leaves
-            // at the row's own state, to which the solve then adds the
-            // parasitic work the sizing did not see (within two percent).
-            const bool rotor = e % 2 == 0;
-            const double h2 = rotor ? b.isd_i2r[e][0] : b.isd_i2[e][0];
-            const double rho = gas_density(b.isd_p2[e][0], h2);
-            const double area = kPi * b.bld_d2[e] * b.bld_l2[e] * b.elem_Pa[e];
-            EXPECT_NEAR(rho * b.flow_c2z[e][0] * area / b.elem_G2[e], 1.0, rotor ? 2e-2 : 1e-6);
+            EXPECT_NEAR(outlet_continuity(b, e, true), 1.0, 1e-6);
             // Later rows start and end at the module outlet: no stator compresses.
             if (e > 2) {
                 EXPECT_NEAR(b.isd_p2[e][0], kP2, 1e-6 * kP2);
@@ -330,6 +337,7 @@ Population curtis_population(CurtisComposition& t, bdLocals& master, double p2) 
                 const int ns = b.cyld_ns;
                 for (int e = 2; e <= ns; e += 2) EXPECT_GE(b.elem_G1[e], 0.9 * (b.elem_G1[e] + b.elem_Gr[e]));
                 for (int e = 1; e <= ns; ++e) {
+                    EXPECT_NEAR(outlet_continuity(b, e, true), 1.0, 1e-6) << e;
                     // Chord from the layout's chart of chord over height by
                     // the row's diameter over height, whole blades on its pitch.
                     const double l = b.bld_l2[e], theta = b.bld_d2[e] / l;
@@ -523,7 +531,9 @@ struct PopulationCase {
     int type;
     int at_least;
     double first_law;
-    int ICLos = 0;  // 1: the loss models charged inside the design solve
+    int ICLos = 0;    // 1: the loss models charged inside the design solve
+    int stages = 0;   // the stage count every point is given (0: the generator's own)
+    double p2 = 0.0;  // the outlet pressure (0: the population's default)
 };
 
 class ModulePopulation : public TurbineComposition {
@@ -538,7 +548,7 @@ public:
                     SCOPED_TRACE(k);
                     PD_free_models();
                     set_bdLocals(master());
-                    const double G = point(c.type, a, q, k);
+                    const double G = point(c, a, q, k);
                     bdLocals& b = *master();
                     b.ICLos = c.ICLos;
                     b.cyld_MethodP = b.cyld_MethodS = 1;
@@ -567,11 +577,16 @@ public:
     // the design solve, the master with or without the element defaults a
     // predesign file gives it.
     int compose_turbine(bool defaults) {
+        return compose(PopulationCase{TURB_AXIAL, 0, 0.0, 1}, 1.0, 1.0, 1.0, defaults);
+    }
+
+    // Point (a, q, k) of a population composed: the generator's result.
+    int compose(const PopulationCase& c, double a, double q, double k, bool defaults = false) {
         PD_free_models();
         set_bdLocals(master());
-        point(TURB_AXIAL, 1.0, 1.0, 1.0);
+        point(c, a, q, k);
         bdLocals& b = *master();
-        b.ICLos = 1;
+        b.ICLos = c.ICLos;
         b.cyld_MethodP = b.cyld_MethodS = 1;
         if (defaults) PD_default_elems(b.cyld_ns);
         build();
@@ -582,7 +597,8 @@ public:
     }
 
 private:
-    double point(int type, double a, double q, double k) {
+    double point(const PopulationCase& c, double a, double q, double k) {
+        const int type = c.type;
         PD_module& r = table(1)[0];
         r = PD_module{};
         r.type = type;
@@ -600,6 +616,14 @@ private:
             r.PD_SRC_P2N = 1.2e5;
             r.PD_SRC_P0 = 4e5;
             r.PD_SRC_I0 = kAirCp * 1000.0;
+            if (c.p2 != 0.0) r.PD_SRC_P2N = c.p2;
+            if (c.stages != 0) {
+                // A given stage count: the hub 0.2 m, the speed ratio 0.45 to
+                // 0.75 across the first axis, the shaft speed that gives the count.
+                r.PD_VAL[PD_VAR_D] = 0.2;
+                r.PD_VAL[PD_VAR_HT] = 0.45 + 0.1 * a;
+                r.PD_VAL[PD_VAR_OM] = r.PD_SRC_OM = turbine_speed(r, c.stages);
+            }
         } else {
             const bool fan = type == COMP_FAN;
             r.Gflag = 1;
@@ -609,25 +633,73 @@ private:
             r.PD_VAL[PD_VAR_HT] = 0.3;
             r.PD_VAL[PD_VAR_KU] = 1.0;
             r.PD_VAL[PD_VAR_KZ] = 0.95;
-            r.PD_LIM_upper[PD_LIM_STG] = 6.0;
             G = fan ? 40.0 : 20.0;
             r.PD_SRC_P2N = fan ? 108000.0 : 170000.0;
             r.PD_SRC_P0 = 101325.0;
             r.PD_SRC_I0 = kAirCp * 288.15;
+            if (c.p2 != 0.0) r.PD_SRC_P2N = c.p2;
+            r.PD_LIM_upper[PD_LIM_STG] = 6.0;
         }
         r.PD_LIM_lower[PD_LIM_STG] = 1.0;
         r.PD_LIM_upper[PD_LIM_DS] = r.PD_LIM_upper[PD_LIM_DH] = 10.0;
         r.bladeDensity = 7800.0;
         r.PD_SRC_G = G;
+        if (type == COMP_AXIAL && c.stages != 0) {
+            r.PD_VAL[PD_VAR_HT] = compressor_loading(r, c.stages);
+            r.PD_LIM_upper[PD_LIM_STG] = 10.0;
+        }
         r.PD_SRC_A0 = 90.0;
         attach(1);
         return G;
+    }
+
+    // The shaft speed that gives a turbine record n stages: the generator
+    // counts floor(H0 / (0.125 (omega D / HT)^2 - q/2) + 0.5), q = (t omega
+    // D)^2 the square of the first stage's axial speed, t = tan(alpha1) (1 -
+    // R) / 0.98 (hub diameter form), H0 the isentropic drop of the perfect
+    // gas: (omega D)^2 (0.125 / HT^2 - t^2 / 2) = H0 / n.
+    static double turbine_speed(const PD_module& r, int n) {
+        const double H0 = r.PD_SRC_I0 * (1.0 - std::pow(r.PD_SRC_P2N / r.PD_SRC_P0, (kAirK - 1.0) / kAirK));
+        const double HT = r.PD_VAL[PD_VAR_HT];
+        const double t = std::tan(r.PD_VAL[PD_VAR_CZ] * 0.01745329) * (1.0 - r.PD_VAL[PD_VAR_R]) / 0.98;
+        return std::sqrt(H0 / n / (0.125 / (HT * HT) - t * t / 2.0)) / r.PD_VAL[PD_VAR_D];
+    }
+    // The stage loading HT that gives a compressor record n stages: the
+    // generator counts ceil(dh / (U^2 HT)), dh the work of 0.9 efficiency and
+    // U the blade speed on the mean of the inlet and outlet diameters; the
+    // outlet height here from continuity at the outlet's density on the
+    // perfect gas, close enough to aim half a stage below n.
+    static double compressor_loading(const PD_module& r, int n) {
+        const double T0 = r.PD_SRC_I0 / kAirCp, pr = r.PD_SRC_P2N / r.PD_SRC_P0;
+        const double dh = r.PD_SRC_I0 * (std::pow(pr, (kAirK - 1.0) / kAirK) - 1.0) / 0.9;
+        const double D = r.PD_VAL[PD_VAR_D], l_in = r.PD_VAL[PD_VAR_CZ], G = r.PD_SRC_G;
+        const double rho0 = r.PD_SRC_P0 / (kAirR * T0);
+        const double cz_out = G / (rho0 * kPi * l_in * (D + l_in)) * r.PD_VAL[PD_VAR_KZ];
+        const double rho2 = r.PD_SRC_P2N / (kAirR * (T0 + dh / kAirCp));
+        const double X = G / (rho2 * kPi * cz_out);
+        const double l_out = (std::sqrt(4.0 * X + D * D) - D) / 2.0;
+        const double U = r.PD_VAL[PD_VAR_OM] * (2.0 * D + l_in + l_out) / 4.0;
+        return dh / (U * U * (n - 0.5));
     }
 
     static void expect_machine(const PopulationCase& c, const bdLocals& b, double G) {
         const int ns = b.cyld_ns;
         const double dh0 =
             b.isd_i2x[ns][0] + kGravity * b.flow_r2[ns][0] - (b.isd_i1x[1][0] + kGravity * b.flow_r1[1][0]);
+        if (c.stages != 0) {
+            EXPECT_EQ(ns, 2 * c.stages);
+        }
+        // Mass through every row's outlet.
+        for (int e = 1; e <= ns; ++e)
+            EXPECT_NEAR(outlet_continuity(b, e, c.type == TURB_AXIAL), 1.0, 1e-6) << e;
+        // The reported total-to-total efficiency is that of the flow states:
+        // the isentropic change of enthalpy from the inlet totals to the
+        // outlet's total pressure against the work, the change of h0 + g r
+        // from the first row's inlet to the last row's outlet.
+        const double i_in = b.isd_i1x[0][0];
+        const double s_in = b.fluid_func(H2_FLUID_S_PI, b.isd_p1x[0][0], i_in, b.cyld_af, H2_FLUID_MAIN);
+        const double isx = b.fluid_func(H2_FLUID_I_PS, b.isd_p2x[ns][0], s_in, b.cyld_af, H2_FLUID_MAIN);
+        EXPECT_NEAR(b.cyld_effx, c.type == TURB_AXIAL ? -dh0 / (i_in - isx) : (isx - i_in) / dh0, 1e-6);
         if (c.type == TURB_AXIAL) {
             EXPECT_NEAR(b.cyld_Nc / (-b.cyld_G * dh0), 1.0, c.first_law);
             for (int e = 1; e <= ns; ++e) {
@@ -682,6 +754,30 @@ TEST_F(ModulePopulation, SixtyFourPointsPerModuleType) {
     }
 }
 
+// The same populations with the stage count given: axial turbines of one
+// stage (into 2 bar), two and four (into 1.2 bar) on a 0.2 m hub, the speed
+// ratio HT 0.45 to 0.75 across the first axis and the shaft speed the count
+// asks, with the generator's velocity coefficients and with the loss models
+// charged inside the design solve; axial compressors of two stages (1.7 bar)
+// and six (3.5 bar), the stage loading the count asks; and compressors into
+// 3 bar at the generator's own counts of 3 to 6 stages (the 6 points that
+// need 7 or 8 are refused for the stage limit, with their reason). One
+// four-stage turbine of speed ratio 0.75 is refused, by the screening's
+// u/c0 above 1. Every kept point has the count asked and every check above.
+TEST_F(ModulePopulation, GivenStageCounts) {
+    for (const PopulationCase c :
+         {PopulationCase{TURB_AXIAL, 64, 1e-6, 0, 1, 2e5}, PopulationCase{TURB_AXIAL, 64, 1e-6, 0, 2},
+          PopulationCase{TURB_AXIAL, 60, 1e-6, 0, 4}, PopulationCase{TURB_AXIAL, 64, 1e-6, 1, 1, 2e5},
+          PopulationCase{TURB_AXIAL, 64, 1e-6, 1, 2}, PopulationCase{TURB_AXIAL, 60, 1e-6, 1, 4},
+          PopulationCase{COMP_AXIAL, 64, 1e-6, 0, 2}, PopulationCase{COMP_AXIAL, 64, 1e-6, 0, 6, 3.5e5},
+          PopulationCase{COMP_AXIAL, 56, 1e-6, 0, 0, 3e5}}) {
+        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(c.ICLos);
+        SCOPED_TRACE(c.stages);
+        EXPECT_GE(run(c), c.at_least);
+    }
+}
+
 // A master whose elements have no loss scale would have the design solve
 // charge every row an infinite loss: the point is refused and says why.
 TEST_F(ModulePopulation, AMasterWithoutLossScalesIsRefusedWithItsReason) {
@@ -689,6 +785,18 @@ TEST_F(ModulePopulation, AMasterWithoutLossScalesIsRefusedWithItsReason) {
     EXPECT_NE(std::strstr(h2::predesign::point_reason_text(), "infinite loss"), nullptr)
         << h2::predesign::point_reason_text();
     EXPECT_EQ(compose_turbine(true), 0) << h2::predesign::point_reason_text();
+}
+
+// A small fan of the population (550 rad/s, hub 0.45 m, row 0.15 m) cannot
+// reach the static ratio its fast inflow asks: its ratio peaks near 1.165
+// below the 1.170 asked and falls with more work, and the work correction
+// drives the rotor to a static enthalpy below zero. The point says that its outlet has
+// no state and the highest ratio it reached, not the fluid's failure
+// pressure as a ratio of 1e15 at the end of its passes.
+TEST_F(ModulePopulation, AFanPastTheWorkItsOutletTakesSaysSo) {
+    EXPECT_EQ(compose(PopulationCase{COMP_FAN, 0, 0.0}, 1.0, 0.0, 0.0), 3);
+    const std::string reason = h2::predesign::point_reason_text();
+    EXPECT_NE(reason.find("fan module 0: no outlet state"), std::string::npos) << reason;
 }
 
 }  // namespace
