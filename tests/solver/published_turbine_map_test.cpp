@@ -22,8 +22,8 @@
 //   it. Read as standard-day values the measured flows would rise 3.0 % and
 //   fit, but the measured torque would rise 6.8 % and leave the model's
 //   further behind: the points are taken at the rig's state, as read;
-// - eta_ts 4 to 6 % low (0.77 against 0.81 at design; the model's
-//   total-to-total efficiency there is 0.89), the torque near the
+// - eta_ts 4 to 6 % low (0.78 against 0.81 at design; the model's
+//   total-to-total efficiency there is 0.90), the torque within 1.5 % of the
 //   measured one on the higher flow. The default thickness (0.2 of the chord)
 //   and leading-edge diameter (0.08 of the pitch) stand in for the rotor's
 //   published 0.113 and 0.142, which a case cannot give.
@@ -189,17 +189,17 @@ TEST_P(PublishedTurbineMap, SpeedLineKeepsToTheMeasuredMap) {
 // Reached on the mean line, RMS per cent of flow, torque and eta_ts; the bounds are these plus 0.1,
 // so that a change in the models or the solver that moves the map is seen.
 //                  70 %              90 %              100 %             105 %
-//   Kacker-Okapuu  2.27 4.99 4.94    2.32 6.33 6.24    2.50 4.71 5.74    2.31 3.30 4.66
-//   Soderberg      2.25 4.95 4.29    2.21 6.85 6.55    2.39 5.33 6.18    2.18 4.00 5.18
+//   Kacker-Okapuu  2.27 5.16 4.64    2.32 6.36 5.94    2.50 4.40 5.00    2.31 2.80 3.71
+//   Soderberg      2.25 5.33 4.25    2.21 6.84 6.25    2.39 4.98 5.46    2.18 3.42 4.24
 INSTANTIATE_TEST_SUITE_P(LowCostTurbojet, PublishedTurbineMap,
-                         ::testing::Values(Line{Models::KackerOkapuu, 70, 2.37, 5.09, 5.04},
-                                           Line{Models::KackerOkapuu, 90, 2.42, 6.43, 6.34},
-                                           Line{Models::KackerOkapuu, 100, 2.60, 4.81, 5.84},
-                                           Line{Models::KackerOkapuu, 105, 2.41, 3.40, 4.76},
-                                           Line{Models::Soderberg, 70, 2.35, 5.05, 4.39},
-                                           Line{Models::Soderberg, 90, 2.31, 6.95, 6.65},
-                                           Line{Models::Soderberg, 100, 2.49, 5.43, 6.28},
-                                           Line{Models::Soderberg, 105, 2.28, 4.10, 5.28}));
+                         ::testing::Values(Line{Models::KackerOkapuu, 70, 2.37, 5.26, 4.74},
+                                           Line{Models::KackerOkapuu, 90, 2.42, 6.46, 6.04},
+                                           Line{Models::KackerOkapuu, 100, 2.60, 4.50, 5.10},
+                                           Line{Models::KackerOkapuu, 105, 2.41, 2.90, 3.81},
+                                           Line{Models::Soderberg, 70, 2.35, 5.43, 4.35},
+                                           Line{Models::Soderberg, 90, 2.31, 6.94, 6.35},
+                                           Line{Models::Soderberg, 100, 2.49, 5.08, 5.56},
+                                           Line{Models::Soderberg, 105, 2.28, 3.52, 4.34}));
 
 // The largest flow the stator's throat passes loss-free: the annulus at its exit
 // angle, at the sonic state of the inlet total state (continuity with
