@@ -306,7 +306,13 @@ int stage_loss_breakdown(int s) {
     b->GElos_DHPU[s] = enthalpy(b->GElos_PU[s]);
     b->GElos_DHW[s] = enthalpy(b->GElos_PW[s]);
     b->GElos_DHPR[s] = enthalpy(b->GElos_PPR[s]);
-    b->GElos_DHRZ[s] = enthalpy(b->GElos_PZ[s]);
+    // An open tip whose rotor has a tip model (slot R) already sends the
+    // gap's flow round its blades, where it does no work (the Kacker-Okapuu
+    // share, or the gap flow of the earlier set): the clearance term stays in
+    // the breakdown's figures but heats the flow only where nothing else
+    // charges the gap.
+    const bool gap_flow_charged = open_tip && h2::installed_element_model(b, H2_LOSS_R, r) != nullptr;
+    b->GElos_DHRZ[s] = gap_flow_charged ? 0.0 : enthalpy(b->GElos_PZ[s]);
     b->GElos_DHB2[s] = enthalpy(b->GElos_PBK[s]);
     // The disk friction loss is counted elsewhere (enrg__dhd), so it stays out of the sum.
     // Together the stage losses heat the flow by no more than the stage's

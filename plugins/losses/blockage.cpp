@@ -1,18 +1,41 @@
 // Stand-in blockage (model B): the displacement thickness of the boundary
-// layers on the two end walls, as a fraction of the passage height, into
-// cas__blck. Built once per element family as kmblk_t, kmblk_c, kmblk_r,
-// kmblk_v, kmblk_u, kmblk_o, kmblk_i, kmblk_n.
-#include "plugins/losses/section_state.h"
+// layers on the two end walls, as a fraction of the passage height, and on
+// turbine rows also that of the two blade surfaces bounding the throat, as a
+// fraction of the throat opening, into cas__blck. Built once per element
+// family as kmblk_t, kmblk_c, kmblk_r, kmblk_v, kmblk_u, kmblk_o, kmblk_i,
+// kmblk_n.
+#include "plugins/losses/turbine_section.h"
 
 namespace {
 
 using namespace h2::losses;
 
-// The end walls never take more than this of the passage.
+// The boundary layers never take more than this of the passage.
 constexpr double kLargestBlockage = 0.25;
 
+// Reynolds number of the layers' run at the velocity v. A turbine row's
+// viscosity is read at its inlet state: the state a rotor leaves in a direct
+// task has its tip leak mixed in downstream of the passage, which the layers
+// never see, and a design pass (which mixes none) would size the row's throat
+// for other layers than the analysis of the same blades charges.
+double layer_reynolds(const Section& s, double v, double run) {
+    if constexpr (kFamily == H2_FAMILY_TURBINE) {
+        const double nu =
+            fluid_value(s.block(), kViscosity, s.get(&bdLocals::isd_p1), s.get(&bdLocals::isd_i1));
+        if (nu > 0.0 && v > 0.0 && run > 0.0) return finite_or(v * run / nu, kDefaultReynolds);
+        return kDefaultReynolds;
+    }
+    return reynolds(s, v, run);
+}
+
 // Turbulent flat-plate boundary layers (Schlichting, one-seventh power law)
-// grown over the chord at the exit velocity, on hub and casing.
+// grown over the chord at the exit velocity, on hub and casing. A turbine
+// row's flow leaves through its throats, each bounded by the suction surface
+// of one blade and the pressure surface of the next: their layers, grown over
+// the same run, narrow the opening o = s sin(beta_g) by two displacement
+// thicknesses, and the share of the annulus left is the product of the two
+// shares. (Compressor cascades diffuse to their exit and are left to their
+// end walls.)
 void blockage(bdLocals* block, int element, int section) {
     const Section s(block, element, section);
     if (!s.ok()) return;
@@ -21,12 +44,26 @@ void blockage(bdLocals* block, int element, int section) {
     const bool row = kFamily == H2_FAMILY_TURBINE || kFamily == H2_FAMILY_AXIAL_COMPRESSOR ||
                      kFamily == H2_FAMILY_CENTRIFUGAL || kFamily == H2_FAMILY_OTHER;
     const double v = row ? s.get(&bdLocals::flow_w2) : s.get(&bdLocals::flow_c2);
-    const double end_walls = 2.0 * flat_plate_displacement(run, reynolds(s, v, run));
-    s.put(&bdLocals::cas_blck, h > 0.0 ? clamp_finite(end_walls / h, 0.0, kLargestBlockage) : 0.0);
+    const double layers = 2.0 * flat_plate_displacement(run, layer_reynolds(s, v, run));
+    if (!(h > 0.0)) {
+        s.put(&bdLocals::cas_blck, 0.0);
+        return;
+    }
+    double open = 1.0 - layers / h;
+    if constexpr (kFamily == H2_FAMILY_TURBINE) {
+        const double o = throat(s);
+        if (o > 0.0) open *= 1.0 - layers / o;
+    }
+    s.put(&bdLocals::cas_blck, clamp_finite(1.0 - open, 0.0, kLargestBlockage));
 }
 
 void blockage_note(int size, char* buffer) {
-    write_note(size, buffer, "<note>B: end-wall displacement thickness, turbulent flat plate</note>");
+    write_note(
+        size, buffer,
+        kFamily == H2_FAMILY_TURBINE
+            ? "<note>B: turbulent flat-plate displacement thickness (Schlichting) over the chord, of the end "
+              "walls over the height and the blade surfaces over the throat s sin(beta_g)</note>"
+            : "<note>B: end-wall displacement thickness, turbulent flat plate</note>");
 }
 
 }  // namespace

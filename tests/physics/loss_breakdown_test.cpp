@@ -471,6 +471,30 @@ TEST_F(StageLoss, EmptyLeakageEntryUsesTheFlowInPlaceAndLeavesIt) {
     expect_breakdown(expected_for(st, i1_, st.Gdu, -1.0, -1.0), st.Gdu);
 }
 
+// -- Open tips with a tip model ----------------------------------------------
+
+// Slot R model of the tests: its gap flow is of no matter here, only that the
+// rotor has one.
+void tip_model(bdLocals*, int) {}
+
+// An open tip whose rotor has a tip model already sends the gap's flow round
+// its blades: the clearance term is reported but not charged a second time.
+TEST_F(StageLoss, AnOpenTipWithATipModelIsChargedItsClearanceOnce) {
+    Stage st;
+    st.Zrr = -1.0;
+    build(st);
+    bdLocals* b = block();
+    ASSERT_EQ(h2_loss_install(b, H2_LOSS_R, kR, reinterpret_cast<LossEntry>(&tip_model), nullptr), 1);
+    ASSERT_EQ(stage_loss_breakdown(kS), 0);
+    const Expected e = expected_for(st, i1_, st.Gdu, -1.0, -1.0);
+    const double H = e.H0 / 100.0;
+    ASSERT_GT(e.PZ, 0.1);
+    EXPECT_NEAR(b->GElos_PZ[kS], e.PZ, 1e-9);
+    EXPECT_NEAR(b->GElos_KPD[kS], e.KPD, 1e-9);
+    EXPECT_EQ(b->GElos_DHRZ[kS], 0.0);
+    EXPECT_NEAR(b->GElos_DH[kS], (e.KP + e.PU + e.PW + e.PPR + e.PBK) * H, 1e-6 * H);
+}
+
 // -- Values that must not reach the case ----------------------------------
 
 int g_nan_code = -1;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "case/text_field.h"
@@ -207,6 +208,30 @@ TEST_F(StandInTest, CompressorModelsGivePlausibleValues) {
         EXPECT_LT(at(b->cas_dR, i), -1.0) << i;
         EXPECT_GT(at(b->cas_dR, i), -15.0) << i;
         EXPECT_GT(at(b->cas_blck, i), 0.0) << i;
+    }
+}
+
+// A turbine row's throats are narrowed by the layers of the two blade
+// surfaces bounding them, grown like those of the end walls: with the end
+// walls' share e = 2 delta*/h (the row's pitch left out, so that no throat is
+// known) the row keeps (1 - e)(1 - e h / o) of its annulus, o = s sin(beta_g).
+TEST_F(StandInTest, TurbineThroatsLoseTheirBladeSurfacesLayers) {
+    make_path(true);
+    row(1, 0.0, 40, 90, 15, 90, 15, 100, 300);
+    row(2, 300.0, 60, 40, 155, 40, 25, 150, 250);
+    bdLocals* b = block();
+    ASSERT_EQ(InitLoses(), 0);
+    EXPECT_NE(note_of(b, H2_LOSS_B, 1).find("throat"), std::string::npos);
+    const double h = 0.05;
+    for (const auto& [i, gauging] : {std::pair{1, 15.0}, std::pair{2, 25.0}}) {
+        run_model(b, H2_LOSS_B, i);
+        const double with_throat = at(b->cas_blck, i);
+        const double o = b->cas_t[i][0] * std::sin(gauging * 3.14159265358979 / 180.0);
+        b->cas_t[i][0] = 0.0;
+        run_model(b, H2_LOSS_B, i);
+        const double e = at(b->cas_blck, i);
+        EXPECT_GT(e, 0.001) << i;
+        EXPECT_NEAR(1.0 - with_throat, (1.0 - e) * (1.0 - e * h / o), 1e-7) << i;
     }
 }
 

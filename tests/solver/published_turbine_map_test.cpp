@@ -14,11 +14,19 @@
 // Targets of the turbine loss models (design speed: flow RMS 1.2 %, torque 2 %,
 // eta_ts 2.5 %; 90 % and 105 % speed: flow 2 %) are not met, by either model
 // set. The bounds below are what the models reach, so that a change in the
-// models or the solver that moves the map shows here; the gaps are:
-// - flow 4.3 to 4.6 % high at every speed: the stator passes 0.96 of the ideal
-//   choke flow of its published throat (7.505 mm opening), the rig 0.93 of it;
-// - eta_ts 4 to 6 % low (0.77 against 0.81 at design): near the measured torque
-//   on the higher flow, the rotor gives about 5 % less work per kilogram.
+// models or the solver that moves the map shows here. Where the gaps lie:
+// - flow 2.2 to 2.5 % high at every speed, choked or not: at choke the stator
+//   passes 0.94 of the ideal flow of its published throat (7.505 mm opening;
+//   about 4 % of it lost to the row's total-pressure loss, 2.4 % to the
+//   boundary layers of its end walls and blade surfaces), the rig 0.926 of
+//   it. Read as standard-day values the measured flows would rise 3.0 % and
+//   fit, but the measured torque would rise 6.8 % and leave the model's
+//   further behind: the points are taken at the rig's state, as read;
+// - eta_ts 4 to 6 % low (0.78 against 0.81 at design; the model's
+//   total-to-total efficiency there is 0.90), the torque within 1.5 % of the
+//   measured one on the higher flow. The default thickness (0.2 of the chord)
+//   and leading-edge diameter (0.08 of the pitch) stand in for the rotor's
+//   published 0.113 and 0.142, which a case cannot give.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -181,17 +189,17 @@ TEST_P(PublishedTurbineMap, SpeedLineKeepsToTheMeasuredMap) {
 // Reached on the mean line, RMS per cent of flow, torque and eta_ts; the bounds are these plus 0.1,
 // so that a change in the models or the solver that moves the map is seen.
 //                  70 %              90 %              100 %             105 %
-//   Kacker-Okapuu  4.37 5.63 4.92    4.43 6.76 6.22    4.64 4.63 5.71    4.42 2.93 4.64
-//   Soderberg      4.29 5.99 4.25    4.28 7.20 6.51    4.51 5.15 6.14    4.26 3.42 5.13
+//   Kacker-Okapuu  2.27 5.16 4.64    2.32 6.36 5.94    2.50 4.40 5.00    2.31 2.80 3.71
+//   Soderberg      2.25 5.33 4.25    2.21 6.84 6.25    2.39 4.98 5.46    2.18 3.42 4.24
 INSTANTIATE_TEST_SUITE_P(LowCostTurbojet, PublishedTurbineMap,
-                         ::testing::Values(Line{Models::KackerOkapuu, 70, 4.47, 5.73, 5.02},
-                                           Line{Models::KackerOkapuu, 90, 4.53, 6.86, 6.32},
-                                           Line{Models::KackerOkapuu, 100, 4.74, 4.73, 5.81},
-                                           Line{Models::KackerOkapuu, 105, 4.52, 3.03, 4.74},
-                                           Line{Models::Soderberg, 70, 4.39, 6.09, 4.35},
-                                           Line{Models::Soderberg, 90, 4.38, 7.30, 6.61},
-                                           Line{Models::Soderberg, 100, 4.61, 5.25, 6.24},
-                                           Line{Models::Soderberg, 105, 4.36, 3.52, 5.23}));
+                         ::testing::Values(Line{Models::KackerOkapuu, 70, 2.37, 5.26, 4.74},
+                                           Line{Models::KackerOkapuu, 90, 2.42, 6.46, 6.04},
+                                           Line{Models::KackerOkapuu, 100, 2.60, 4.50, 5.10},
+                                           Line{Models::KackerOkapuu, 105, 2.41, 2.90, 3.81},
+                                           Line{Models::Soderberg, 70, 2.35, 5.43, 4.35},
+                                           Line{Models::Soderberg, 90, 2.31, 6.94, 6.35},
+                                           Line{Models::Soderberg, 100, 2.49, 5.08, 5.56},
+                                           Line{Models::Soderberg, 105, 2.28, 3.52, 4.34}));
 
 // The largest flow the stator's throat passes loss-free: the annulus at its exit
 // angle, at the sonic state of the inlet total state (continuity with
@@ -212,9 +220,10 @@ class OneAnswerNearChoke : public h2::test::LiveCaseTest,
                            public ::testing::WithParamInterface<ChokedPoint> {};
 
 // Near and past the stator's choke every first flow guess from about half to
-// twice the answer ends 0 at one flow, a flow the throat passes with its loss:
-// short of the ideal choke flow by no more than the row's velocity coefficient
-// charges.
+// twice the answer ends 0 at one flow, a flow the throat passes with its loss
+// and its boundary layers: short of the ideal choke flow by no more than the
+// row's loss (about 4 %) and the layers' blockage of its throat (about 3 %)
+// take.
 TEST_P(OneAnswerNearChoke, EveryFirstGuessEndsAtOneFlow) {
     const ChokedPoint& point = GetParam();
     const double omega = kDesignSpeed * point.speed / 100.0;
@@ -229,7 +238,7 @@ TEST_P(OneAnswerNearChoke, EveryFirstGuessEndsAtOneFlow) {
     EXPECT_LT(*high / *low - 1.0, 1e-3);
     for (const double G : flows) {
         EXPECT_LT(G, G_choke);
-        EXPECT_GT(G, 0.94 * G_choke);
+        EXPECT_GT(G, 0.93 * G_choke);
     }
 }
 

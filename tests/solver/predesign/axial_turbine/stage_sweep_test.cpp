@@ -93,6 +93,9 @@ protected:
         b.S2minShroudD = 0.0, b.S2maxShroudD = 10.0;
         b.S1range_begin = 1;
         b.S1range_end = 6;
+        // Settled well below the continuity checked to 1e-7: the rows'
+        // boundary-layer blockage follows the velocities of each pass.
+        b.acc_limit = 1e-8;
         ASSERT_EQ(bestXN(), 0);
         calc_integral(1);
     }
