@@ -237,7 +237,7 @@ TEST_F(Residual, NanStopsThePass) {
 TEST_F(InverseTask, OutletSpanMeanIsTheTrapezoidMean) {
     ASSERT_TRUE(h2::test::load_loss_free_example_stage());
     bdLocals* b = block();
-    ASSERT_EQ(b->cyld_nr, 3);
+    b->cyld_nr = 3;  // the first three of the example's streamlines
     const int NS = b->cyld_ns;
     b->isd_p2[NS][0] = 1.0;
     b->isd_p2[NS][1] = 2.0;

@@ -31,7 +31,7 @@ struct Edit {
 };
 
 // The header record, up to NI: "NS NI" of the example.
-const std::string kHeaderNI = "    2   3  50";
+const std::string kHeaderNI = "    2   9  50";
 
 // Streamline counts of the Lu check.
 const int kLuStreamlines[] = {1, 3};
@@ -247,6 +247,7 @@ TEST_F(ExampleStage, TurbineAbsorbingWorkIsWarnedOf) {
         {"  1    0      0.2    0.035  0.97", "  1    0      0.2    0.11   0.97"},
         {"  2    3000   0.2    0.04   0.95", "  2    3000   0.2    0.11   0.95"},
         {"   90    3    80    1", "   90    9.43 80    1"},
+        {kHeaderNI, header_with_ni(3)},
         lo,
         lo,
         lo};
@@ -274,7 +275,7 @@ TEST_F(ExampleStage, TurbineAbsorbingWorkIsWarnedOf) {
 TEST_F(ExampleStage, HubSpeedSearchStartsFromTheLastHubSpeed) {
     for (const char* record : {"   90    3    80    1", "   90    3.12 80    1"}) {
         SCOPED_TRACE(record);
-        ASSERT_TRUE(load({{"   90    3    80    1", record}}));
+        ASSERT_TRUE(load({{kHeaderNI, header_with_ni(3)}, {"   90    3    80    1", record}}));
         bdLocals* b = get_bdLocals();
         ASSERT_EQ(bestXN(), 0);
         for (int i : {1, 2}) {
