@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include <string>
@@ -347,6 +348,19 @@ StartMarch march_at(bdLocals& b, double G) {
     return {refused || !finite, !refused && finite && S < kStartMarchDefect, p};
 }
 
+// The outlet speeds of a march that passed its flow, as unknowns of the
+// search: every row on the branch the march took. An element solved
+// streamline by streamline takes its hub speed; NaN where a row has no speed.
+std::vector<double> march_unknowns(const bdLocals& b) {
+    std::vector<double> x(static_cast<std::size_t>(b.cyld_ns) + 1, std::numeric_limits<double>::quiet_NaN());
+    const int m = h2::mid_stream(b);
+    for (int i = 0; i <= b.cyld_ns; ++i) {
+        const double w = b.flow_w2[i][h2::solved_per_streamline(b, i) ? 0 : m];
+        if (w > 0.0 && b.wb[i] > 0.0) x[static_cast<std::size_t>(i)] = std::log(w / b.wb[i]);
+    }
+    return x;
+}
+
 // The flow of a turbine's start march whose outlet pressure meets the task's,
 // or, past choke, the largest flow a march passes: bracketed from the case's
 // flow by halving or doubling it, then bisected. A march from the case's flow
@@ -356,12 +370,20 @@ StartMarch march_at(bdLocals& b, double G) {
 // other guesses found the choked answer. A march is judged by its pressure
 // even where its outlet scan closed a little short of the start's defect:
 // taken for a choke, such a march cut the bracket short of the answer.
-// 0 when no bracket is found.
-double start_flow(bdLocals& b, double G0) {
+// Returns 0 when no bracket is found; *speeds gets the unknowns of the last
+// march at the lower end of the bracket that passed its flow. A march at
+// that flow again starts from the state of the refused trials above it, and
+// a span's hub speed search warmed there can end past its nozzle's throat:
+// nine streamlines of the example at a pressure ratio of 4, started from
+// half its first velocities, were then refused at the flow just found and
+// the search went on from those velocities to no number.
+double start_flow(bdLocals& b, double G0, std::vector<double>* speeds) {
     const double target = b.elem_p2[b.cyld_ns];
     const auto too_high = [&](double G) {
         const StartMarch s = march_at(b, G);
-        return s.refused || s.p_out < target;
+        const bool high = s.refused || s.p_out < target;
+        if (!high && s.passed) *speeds = march_unknowns(b);
+        return high;
     };
     double lo = 0.0;
     double hi = 0.0;
@@ -384,10 +406,9 @@ double start_flow(bdLocals& b, double G0) {
 // Started from those alone, the search of a turbine at a high pressure ratio
 // could settle on a second answer (a supersonic nozzle exit with a pressure
 // rise through the rotor) or none, depending on the guess. A turbine given
-// its outlet pressure marches at the flow that meets it (start_flow), any
-// other task at the case's flow. A march that cannot pass the flow leaves the
-// case's velocities. An element solved streamline by streamline takes its hub
-// speed.
+// its outlet pressure starts from the march at the flow that meets it
+// (start_flow), any other task from a march at the case's flow. A march that
+// cannot pass the flow leaves the case's velocities.
 void start_from_march(bdLocals& b, std::vector<double>& x) {
     struct Quiet {
         bool outer = h2::quiet_choke();
@@ -397,19 +418,20 @@ void start_from_march(bdLocals& b, std::vector<double>& x) {
         Quiet& operator=(const Quiet&) = delete;
     } const quiet;
     const double G0 = b.elem_G1[0];
+    std::vector<double> speeds;
+    const bool given_pressure = (b.cyld_VART == 20 || b.cyld_VART == 200) && h2::is_expanding(b) && G0 > 0.0;
     double G = G0;
-    if ((b.cyld_VART == 20 || b.cyld_VART == 200) && h2::is_expanding(b) && G0 > 0.0) {
-        const double found = start_flow(b, G0);
-        if (found > 0.0) G = found;
+    if (given_pressure) {
+        const double found = start_flow(b, G0, &speeds);
+        if (found > 0.0)
+            G = found;
+        else
+            speeds.clear();
     }
-    const bool passed = march_at(b, G).passed;
+    if (speeds.empty() && march_at(b, G).passed) speeds = march_unknowns(b);
     b.elem_G1[0] = G0;
-    if (!passed) return;
-    const int m = h2::mid_stream(b);
-    for (int i = 0; i <= b.cyld_ns; ++i) {
-        const double w = b.flow_w2[i][h2::solved_per_streamline(b, i) ? 0 : m];
-        if (w > 0.0 && b.wb[i] > 0.0) x[static_cast<std::size_t>(i)] = std::log(w / b.wb[i]);
-    }
+    for (std::size_t i = 0; i < speeds.size(); ++i)
+        if (!std::isnan(speeds[i])) x[i] = speeds[i];
 }
 
 int solve(bdLocals& b) {

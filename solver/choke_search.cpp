@@ -393,14 +393,30 @@ double choke_speed(bdLocals& b, int i, int m, bool charged) {
     return Cmax;
 }
 
-// findGmax on a case known to hold element i.
-double choke_search(bdLocals& b, int i, bool charged) {
+// Refuses the flow of a per-streamline element i above the choke flow
+// `middle` of its middle streamline. Once the losses are charged (from the
+// second iteration on) the flow quoted is the span's own choke flow where the
+// span finds one, below the middle streamline's: the example asked 3.35 and
+// 3.6 kg/s on nine streamlines ended quoting its middle streamline's 3.349
+// and 3.540 kg/s, though its span passes no more than 3.14 kg/s.
+void refuse_span_flow(bdLocals& b, int i, double middle) {
+    if (i > 0 && b.iter > 0 && h2::span_choked(i)) return;
+    b.choke_Gmax = middle;
+    refuse_flow(b, i);
+}
+
+// findGmax on a case known to hold element i; a per-streamline element
+// quotes its span's choke flow.
+double choke_search(bdLocals& b, int i, bool charged, bool span = false) {
     const int m = h2::mid_stream(b);
     OutletTrialFields before(b, i, m);
     const double Cmax = choke_speed(b, i, m, charged);
     if (b.elem_G2[i] > b.choke_Gmax) {
-        refuse_flow(b, i);
         before.restore();
+        if (span)
+            refuse_span_flow(b, i, b.choke_Gmax);
+        else
+            refuse_flow(b, i);
         return -1.0;
     }
     return Cmax;
@@ -415,7 +431,7 @@ bool choked_span(bdLocals& b, int i, int m) {
     (void)choke_speed(b, i, m, true);
     before.restore();
     if (!(b.elem_G2[i] > b.choke_Gmax)) return false;
-    refuse_flow(b, i);
+    refuse_span_flow(b, i, b.choke_Gmax);
     return true;
 }
 
@@ -866,7 +882,7 @@ int ChaVel2D(int i) {
     bdLocals& b = *bp;
     // The streamlines' own rows, not the middle one's, decide whether the
     // span passes its flow: the speed bound is the isentropic outlet's.
-    const double Cmax = choke_search(b, i, false);
+    const double Cmax = choke_search(b, i, false, true);
     if (Cmax < 0.0) return 1;
     const int m = h2::mid_stream(b);
     if (i == 0) {

@@ -1299,7 +1299,7 @@ TEST_F(CaseFileWithPlugins, ARichGasMixtureIsRefusedOnEveryPath) {
 
 TEST_F(CaseFileWithPlugins, ASecondLoadReplacesTheFirstArrays) {
     ASSERT_EQ(load_data((kExamplesDir / "air_turbine_stage.dat").c_str()), 0);
-    ASSERT_EQ(block()->alloc_streams, 3);
+    ASSERT_EQ(block()->alloc_streams, 9);
     ASSERT_EQ(load_data((kExamplesDir / "air_turbine_stage_design.dat").c_str()), 0);
     EXPECT_EQ(block()->elem_count, 3);
     EXPECT_EQ(block()->alloc_streams, 1);

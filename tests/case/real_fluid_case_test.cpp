@@ -21,16 +21,20 @@ namespace fs = std::filesystem;
 const fs::path kExample =
     fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "air_turbine_stage.dat";
 
-// The shipped example with its fluid number (IS, the 7th header value) replaced;
-// steam enters superheated at 3 MJ/kg instead of the air's 1.006 MJ/kg (wet at 4 bar).
+// The shipped example on three streamlines with its fluid number (IS, the 7th
+// header value) replaced; steam enters superheated at 3 MJ/kg instead of the
+// air's 1.006 MJ/kg (wet at 4 bar).
 std::string example_with_fluid(int fluid) {
     std::ifstream in(kExample);
     std::stringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
-    const std::string header = "    2   3  50   0    2    10   0     0";  // NS NI IM IP IPP VART IS ITML
+    const std::string header = "    2   9  50   0    2    10   0     0";  // NS NI IM IP IPP VART IS ITML
     const std::size_t at = text.find(header);
-    if (at != std::string::npos) text[at + header.size() - 7] = static_cast<char>('0' + fluid);
+    if (at != std::string::npos) {
+        text[at + 8] = '3';
+        text[at + header.size() - 7] = static_cast<char>('0' + fluid);
+    }
     const std::string inlet = "   1006250  400000   200000";  // I0 P0 P2n
     const std::size_t inlet_at = text.find(inlet);
     if (fluid == 2 && inlet_at != std::string::npos)

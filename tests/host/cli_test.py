@@ -104,7 +104,7 @@ def check_json():
     with open("result.json") as f:
         res = json.load(f)
     ns, nr = res["cyld__ns"], res["cyld__nr"]
-    expect(ns == 2 and nr == 3 and res["result"] == 0, "counts and result")
+    expect(ns == 2 and nr == 9 and res["result"] == 0, "counts and result")
     for key in ("isd__p2", "flow__r2", "cas__x2", "isd__s2", "flow__c2u", "cas__B2"):
         expect(len(res["stations"][key]) == ns + 1 and all(len(row) == nr for row in res["stations"][key]),
                key + " per element and streamline")

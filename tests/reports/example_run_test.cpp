@@ -50,7 +50,7 @@ TEST(ExampleRun, AirTurbineStageFullReport) {
         const double F = std::strtod((*m)[3].str().c_str(), nullptr);
         EXPECT_TRUE(std::isfinite(F) && F > 0.0) << (*m)[0];
     }
-    EXPECT_EQ(sections, 6);
+    EXPECT_EQ(sections, 2 * 9);  // two rows of nine streamlines
     // Each row's blade volume is its mean height times the middle section's
     // area times the case's blade count (30 nozzles, 41 rotor blades), however
     // closely the solved tip radius meets the casing.
@@ -61,7 +61,7 @@ TEST(ExampleRun, AirTurbineStageFullReport) {
     for (const Row& r : {Row{1, 0.035, 30.0}, Row{2, (0.035 + 0.04) / 2, 41.0}}) {
         const std::string n = std::to_string(r.i);
         std::smatch F, V;
-        ASSERT_TRUE(std::regex_search(text, F, std::regex("\nF_" + n + "_1 = ([^ ]+) "))) << n;
+        ASSERT_TRUE(std::regex_search(text, F, std::regex("\nF_" + n + "_4 = ([^ ]+) "))) << n;
         ASSERT_TRUE(std::regex_search(text, V, std::regex("\nVb_" + n + " = ([^ ]+) "))) << n;
         const double volume = r.mean_height * std::strtod(F[1].str().c_str(), nullptr) * r.blades;
         EXPECT_NEAR(std::strtod(V[1].str().c_str(), nullptr), volume, 2e-5 * volume) << n;

@@ -46,12 +46,13 @@ std::vector<double> results(const bdLocals& b) {
 }
 
 // The second run starts from the first one's results (loss coefficients, streamline radii), so it
-// ends within the convergence tolerance of the first, not on its last bit; a changed path (one blade
-// fewer) moves the outlet pressure by about 1 %.
-void expect_same_solution(const std::vector<double>& again, const std::vector<double>& first) {
+// ends within the convergence tolerance of the first (the case's accuracy limit), not on its last
+// bit; a changed path (one blade fewer) moves the outlet pressure by about 1 %.
+void expect_same_solution(const std::vector<double>& again, const std::vector<double>& first,
+                          double tolerance) {
     ASSERT_EQ(again.size(), first.size());
     for (std::size_t k = 2; k < first.size(); ++k)
-        EXPECT_NEAR(again[k], first[k], 1e-6 * std::fabs(first[k])) << k;
+        EXPECT_NEAR(again[k], first[k], tolerance * std::fabs(first[k])) << k;
 }
 
 // Bit for bit: the inputs are copied back, not recomputed.
@@ -87,7 +88,7 @@ TEST_F(RepeatedRun, TwoRunsOfOneBlockKeepTheInputsAndSolveTheSamePath) {
         EXPECT_NE(console_.text().find("profile areas estimation"), std::string::npos);
 
         ASSERT_EQ(dbrun(b, 0), 0) << "policy " << policy;
-        expect_same_solution(results(*b), first);
+        expect_same_solution(results(*b), first, b->acc_limit);
         EXPECT_TRUE(same_bits(pitch_inputs(*b), given)) << "policy " << policy;
     }
 }

@@ -129,7 +129,7 @@ TEST_F(ResultReport, NothingWithoutArraysOrWithCountsPastThem) {
     EXPECT_EQ(print_result_report(), "");
     EXPECT_EQ(has_stages(), 0);
     block()->cyld_ns = 2;
-    block()->cyld_nr = 4;
+    block()->cyld_nr = 10;
     EXPECT_EQ(print_result_report(), "");
     for (const char* name : kExports) EXPECT_FALSE(fs::exists(dir_.path() / name)) << name;
 }
@@ -219,8 +219,9 @@ TEST_F(ResultReport, AngleTableOnlyForGaugingTasks) {
     bdLocals* b = block();
     b->AngMask[1] = 1.0;
     b->ang_mask_factor = 0.5;
-    b->cas_B2a[1][1] = 30.0;
-    b->cas_B2a[2][1] = 155.0;
+    const int m = b->cyld_nr / 2;
+    b->cas_B2a[1][m] = 30.0;
+    b->cas_B2a[2][m] = 155.0;
     for (int task : {40, 400, 4, 10, 30}) {
         b->cyld_VART = task;
         const std::string table = section(print_result_report(), "Angle`s adjustments results:", "=====");

@@ -237,7 +237,7 @@ TEST_F(Residual, NanStopsThePass) {
 TEST_F(InverseTask, OutletSpanMeanIsTheTrapezoidMean) {
     ASSERT_TRUE(h2::test::load_loss_free_example_stage());
     bdLocals* b = block();
-    ASSERT_EQ(b->cyld_nr, 3);
+    b->cyld_nr = 3;  // the first three of the example's streamlines
     const int NS = b->cyld_ns;
     b->isd_p2[NS][0] = 1.0;
     b->isd_p2[NS][1] = 2.0;
@@ -350,7 +350,10 @@ namespace {
 // all end at one flow. From the halved ones the search used to settle on a
 // second answer, a nozzle exit at Mach 2 with a pressure rise through the
 // rotor and half the flow, or on none. On the mean line and streamline by
-// streamline, where the search from the scaled velocities found no answer.
+// streamline, where the search from the scaled velocities found no answer;
+// on the example's nine streamlines the halved ones also ended with no number
+// when the start took the velocities of a second march at the flow found,
+// which set out from the refused trials above it.
 class InverseTaskStart : public h2::test::LiveCaseTest {};
 
 TEST_F(InverseTaskStart, FirstVelocitiesDoNotChooseTheAnswer) {

@@ -60,7 +60,7 @@ TEST_F(SolvedStateCheck, FaultsEndTheSolveWithTheirResultAndName) {
              set_rows("cas__b", 2, 1e308);
              get_bdLocals()->strs_policy = 1;
          },
-         3, "Fatal error: Corrupted output data! prof__F of element 2, streamline 1, is inf"},
+         3, "Fatal error: Corrupted output data! prof__F of element 2, streamline 4, is inf"},
         // Without the strength pass the chord's square is first made by the
         // report, after the solve: the end check makes it too.
         {"rotor chord of 1e308, no strength pass", [] { set_rows("cas__b", 2, 1e308); }, 3,
@@ -104,10 +104,10 @@ TEST_F(SolvedStateCheck, FaultsEndTheSolveWithTheirResultAndName) {
 // and the case solves.
 TEST_F(SolvedStateCheck, AMeanLineCaseWithSeveralStreamlinesHasNoSlope) {
     block()->cyld_force1D = 1;
-    ASSERT_EQ(block()->cyld_nr, 3);
+    ASSERT_EQ(block()->cyld_nr, 9);
     EXPECT_EQ(bestXN(), 0) << console_.text();
     for (int i = 0; i <= block()->cyld_ns; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_EQ(block()->cas_tgz[i][j], 0.0) << i << " " << j;
+        for (int j = 0; j < 9; ++j) EXPECT_EQ(block()->cas_tgz[i][j], 0.0) << i << " " << j;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct Edit {
 };
 
 // The header record, up to NI: "NS NI" of the example.
-const std::string kHeaderNI = "    2   3  50";
+const std::string kHeaderNI = "    2   9  50";
 
 // Streamline counts of the Lu check.
 const int kLuStreamlines[] = {1, 3};
@@ -247,6 +247,7 @@ TEST_F(ExampleStage, TurbineAbsorbingWorkIsWarnedOf) {
         {"  1    0      0.2    0.035  0.97", "  1    0      0.2    0.11   0.97"},
         {"  2    3000   0.2    0.04   0.95", "  2    3000   0.2    0.11   0.95"},
         {"   90    3    80    1", "   90    9.43 80    1"},
+        {kHeaderNI, header_with_ni(3)},
         lo,
         lo,
         lo};
@@ -274,7 +275,7 @@ TEST_F(ExampleStage, TurbineAbsorbingWorkIsWarnedOf) {
 TEST_F(ExampleStage, HubSpeedSearchStartsFromTheLastHubSpeed) {
     for (const char* record : {"   90    3    80    1", "   90    3.12 80    1"}) {
         SCOPED_TRACE(record);
-        ASSERT_TRUE(load({{"   90    3    80    1", record}}));
+        ASSERT_TRUE(load({{kHeaderNI, header_with_ni(3)}, {"   90    3    80    1", record}}));
         bdLocals* b = get_bdLocals();
         ASSERT_EQ(bestXN(), 0);
         for (int i : {1, 2}) {
@@ -360,14 +361,17 @@ TEST_F(ExampleStage, EveryLossTermIsALossOverTheFlowRange) {
 // below it with every nozzle streamline short of sonic, and above it says the
 // nozzle cannot pass the flow asked and gives the span's choke flow, below
 // it, instead of closing the casing on the supersonic branch, missing the
-// casing within the accuracy asked, or asking for more streamlines.
+// casing within the accuracy asked, or asking for more streamlines. Far above
+// it (3.6 kg/s, past the middle streamline's loss-free choke flow, where no
+// march of the run reaches the span) the flow quoted is still the span's,
+// from a state of no march at that flow: within 1 % below it.
 TEST_F(ExampleStage, SpanChokedBelowTheMiddleStreamlinesChokeSaysSo) {
     const struct {
         int ni;
         double largest_solved, least_refused;
     } spans[] = {{5, 3.14, 3.16}, {17, 3.13, 3.145}};
     for (const auto& span : spans) {
-        for (const double G : {3.10, span.largest_solved, span.least_refused, 3.25, 3.32}) {
+        for (const double G : {3.10, span.largest_solved, span.least_refused, 3.25, 3.32, 3.60}) {
             SCOPED_TRACE(std::to_string(span.ni) + " streamlines, " + std::to_string(G));
             char inlet[96];
             std::snprintf(inlet, sizeof inlet, "   1006250  400000   200000   90  %5.3f  80    1", G);
@@ -387,13 +391,13 @@ TEST_F(ExampleStage, SpanChokedBelowTheMiddleStreamlinesChokeSaysSo) {
             char line[96];
             std::snprintf(line, sizeof line,
                           "ChaVel: element 1 cannot pass its flow: G2 = %g kg/s > Gmax = ", G);
-            const std::size_t at = text.find(line);
+            const std::size_t at = text.rfind(line);
             ASSERT_NE(at, std::string::npos) << text;
             const double Gmax = std::stod(text.substr(text.find("Gmax = ", at) + 7));
-            // One choke flow: the one quoted parts the flows solved from those
-            // refused.
+            // One choke flow: the one the run ends quoting parts the flows
+            // solved from those refused.
             EXPECT_LT(Gmax, span.least_refused);
-            EXPECT_GT(Gmax, span.largest_solved);
+            EXPECT_GT(Gmax, G > 3.5 ? 0.99 * span.largest_solved : span.largest_solved);
         }
     }
 }

@@ -32,7 +32,7 @@ TEST_F(StreamlineSolve, TheExampleSolvesPerStreamlineWithResult0) {
     ASSERT_TRUE(h2::test::load_example_stage());
     bdLocals* b = block();
     ASSERT_EQ(b->cyld_force1D, 0);
-    ASSERT_EQ(b->cyld_nr, 3);
+    ASSERT_EQ(b->cyld_nr, 9);
     ASSERT_EQ(bestXN(), 0) << console_.text();
     const int n = b->cyld_nr - 1;
 
@@ -56,15 +56,15 @@ TEST_F(StreamlineSolve, TheExampleSolvesPerStreamlineWithResult0) {
         }
         EXPECT_NEAR(b->flow_r2[i][n], b->bld_Rt2[i], 1e-3 * b->bld_Rt2[i]);
         // Continuity over the span. The march closes each tube by its own rule in
-        // the stream function, this sum by the trapezoid in the radius: over
-        // two tubes the two differ by a few per cent where rho cs r varies.
+        // the stream function, this sum by the trapezoid in the radius: the
+        // two differ by a few per cent where rho cs r varies.
         double G = 0.0;
         for (int j = 0; j < n; ++j) {
             const double q0 = b->isd_Ro2[i][j] * b->flow_c2s[i][j] * b->flow_r2[i][j];
             const double q1 = b->isd_Ro2[i][j + 1] * b->flow_c2s[i][j + 1] * b->flow_r2[i][j + 1];
             G += kTwoPi * (q0 + q1) / 2 * (b->flow_r2[i][j + 1] - b->flow_r2[i][j]);
         }
-        EXPECT_NEAR(G * b->los_Fp[i][1], b->elem_G2[i], 0.04 * b->elem_G2[i]);
+        EXPECT_NEAR(G * b->los_Fp[i][b->cyld_nr / 2], b->elem_G2[i], 0.04 * b->elem_G2[i]);
     }
     EXPECT_GT(b->flow_w2[1][0], b->flow_w2[1][1]);
     EXPECT_GT(b->flow_w2[1][1], b->flow_w2[1][2]);
