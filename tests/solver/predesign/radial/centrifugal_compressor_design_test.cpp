@@ -599,6 +599,14 @@ TEST_F(CentrifugalModule, ImpossibleTargetsSayWhy) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n" + std::string(c.line));
         EXPECT_EQ(std::string(block()->err_text) + "\n", c.line);
     }
+    // A solved impeller outside the module's limits.
+    model(1.8e5, 1.0, 1.0);
+    record(0).PD_LIM_lower[PD_LIM_DH] = 0.2;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RadCompDesign(0), 101);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind(
+                  "\nmodule 0 COMP_RADIAL: first impeller outside its limits: hub 0.117 m (at least 0.2)", 0),
+              0u);
     // A pressure ratio of 50 in one stage: the impeller cannot deliver it.
     model(5e6, 1.0, 1.0);
     testing::internal::CaptureStdout();

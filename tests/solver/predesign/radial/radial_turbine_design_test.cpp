@@ -482,7 +482,9 @@ TEST_F(RadialTurbine, ImpossibleTargetsSayWhy) {
               "module 0 TURB_RADIAL: outlet pressure 450000 Pa not below the inlet total pressure 400000 Pa"},
           Case{"exit diameter beyond 0.78 of the inlet's", 3.0, 1.25, kP2,
                "module 0 TURB_RADIAL: mean exit diameter 0.24 m leaves no exit with r2t/r1 <= 0.78"},
-          Case{"exit velocity beyond the nozzle's", 8.0, 4.0, kP2, "module 0 TURB_RADIAL: exit velocity"}}) {
+          Case{"exit velocity beyond the nozzle's", 8.0, 4.0, kP2, "module 0 TURB_RADIAL: exit velocity"},
+          Case{"radial velocity beyond the nozzle's", 10.0, 2.0, kP2,
+               "module 0 TURB_RADIAL: radial velocity 488.9"}}) {
         SCOPED_TRACE(c.what);
         model(c.G);
         record(0).PD_VAL[PD_VAR_M] = c.M;
