@@ -15,6 +15,7 @@
 #include "solver/predesign/module_generators.h"
 #include "solver/predesign/point_reason.h"
 #include "solver/predesign/predesign_data.h"
+#include "solver/predesign/predesign_tables.h"
 #include "solver/predesign/radial_design_rules.h"
 #include "solver/solver_api.h"
 
@@ -238,12 +239,13 @@ int RadCompDesign(int m) {
             r.PD_LIM_upper[PD_LIM_DS], 180.0 - b.cas_B2a[imp][j], r.PD_LIM_lower[PD_LIM_A1],
             r.PD_LIM_upper[PD_LIM_A1]);
     // Every impeller against the diffusion its blades can hold.
+    const double least = least_relative_diffusion(case_prereq(&b));
     for (int k = 0; k < n; ++k) {
         const int e = impeller_of(r, per, k);
         const double ratio = impeller_relative_diffusion(b, e, j);
-        if (!(ratio >= kLeastRelativeDiffusion)) {
+        if (!(ratio >= least)) {
             return impossible(b, m, "impeller of stage %d diffuses to W2/W1t = %.3f, below %g", k + 1, ratio,
-                              kLeastRelativeDiffusion);
+                              least);
         }
     }
     return 0;
