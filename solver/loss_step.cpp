@@ -303,6 +303,36 @@ void turbine_leak_losses(bdLocals& b, int i) {
 
 // ---- Carry-over into the next inlet ----
 
+// Density iterations of a radial gap station, and the relative change of
+// the density that ends them.
+constexpr int kGapPasses = 100;
+constexpr double kGapSettled = 1e-13;
+
+// The radial velocity at the inlet of element n behind the vaneless radial
+// gap from element i's exit, on streamline j: the flow keeps its total
+// enthalpy and entropy across the gap and its angular momentum (swirl cu at
+// the inlet), and crosses the inlet annulus pi d1 l1 by continuity at the
+// density of the static state it leaves there. A radial turbine wheel's inlet
+// lies inside its nozzle ring: the nozzle's radial velocity taken over would
+// pass less than the flow. Returns 0 when no such state exists.
+double gap_radial_velocity(const bdLocals& b, int i, int n, int j, double cu) {
+    const double area = kPi * b.bld_d1[n] * b.bld_l1[n];
+    const double G = b.elem_G2[i], i0 = b.isd_i2x[i][j], s = b.isd_s2[i][j];
+    double rho = b.isd_Ro2[i][j];
+    if (!(area > 0.0) || !(G > 0.0) || !(rho > 0.0)) return 0.0;
+    for (int pass = 0; pass < kGapPasses; ++pass) {
+        const double cm = G / (rho * area);
+        const double h = i0 - (cu * cu + cm * cm) / 2.0;
+        if (!(h > 0.0)) return 0.0;
+        const double next = fluid(b, H2_FLUID_RHO_PI, fluid(b, H2_FLUID_P_IS, h, s, n), h, n);
+        if (!(next > 0.0)) return 0.0;
+        const bool settled = std::fabs(next - rho) < kGapSettled * rho;
+        rho = next;
+        if (settled) return G / (rho * area);
+    }
+    return 0.0;
+}
+
 void carry_section(bdLocals& b, int i, int j) {
     const int n = i + 1;
     // An inlet volute delivers into the ring in front of its stage, a radial
@@ -331,6 +361,7 @@ void carry_section(bdLocals& b, int i, int j) {
 
     double cu = 0.0;
     double cm = 0.0;
+    bool gap_station = false;
     if (next_angular(i) != 0) {
         b.flow_c1u[n][j] = cu = c2u;
         b.flow_c1z[n][j] = b.flow_c2z[i][j];
@@ -349,6 +380,19 @@ void carry_section(bdLocals& b, int i, int j) {
                 b.flow_c1r[n][j] = b.flow_c2r[i][j] * area_ratio;
             }
             cu = d1 == 0.0 ? c2u : c2u * b.bld_d2[i] / d1;
+            // A designed turbine wheel behind a radial gap, or the first
+            // row behind a radial inlet ring: its inlet station by continuity
+            // (the mid streamline's ratio spread over the span).
+            const int m = mid_stream(b);
+            if (!analysis && (is_rotor(b, n) || i == 0) && turbine_row(b, n, m) && b.flow_c2r[i][m] != 0.0) {
+                const double cu_m = b.flow_c2u[i][m] * b.bld_d2[i] / d1;
+                const double cr = gap_radial_velocity(b, i, n, m, cu_m);
+                gap_station = cr > 0.0;
+                if (gap_station) {
+                    b.flow_c1z[n][j] = b.flow_c2z[i][j];
+                    b.flow_c1r[n][j] = b.flow_c2r[i][j] * cr / std::fabs(b.flow_c2r[i][m]);
+                }
+            }
         } else if (sect == kSectAxial || exchanger) {
             if (analysis && !next_exchanger) {
                 b.flow_c1z[n][j] = b.flow_c2z[i][j] * area_ratio;
@@ -377,8 +421,30 @@ void carry_section(bdLocals& b, int i, int j) {
     const double w1u = c - u;
     b.flow_w1u[n][j] = w1u;
     b.flow_c1u[n][j] = c;
-    b.flow_c1[n][j] = std::sqrt(cu * cu + cm * cm);
-    b.flow_w1[n][j] = std::sqrt(w1u * w1u + cm * cm);
+    // Through an angular section the swirl is the through-flow itself: the
+    // velocity is the swirl alone, not the swirl counted twice.
+    const double cm_normal = angular ? 0.0 : cm;
+    b.flow_c1[n][j] = std::sqrt(cu * cu + cm_normal * cm_normal);
+    b.flow_w1[n][j] = std::sqrt(w1u * w1u + cm_normal * cm_normal);
+    if (gap_station) {
+        // The static state the gap's velocity leaves on the exit's entropy.
+        const double c1 = b.flow_c1[n][j];
+        const double h = b.isd_i1[n][j] = b.isd_i2x[i][j] - c1 * c1 / 2.0;
+        b.isd_p1[n][j] = fluid(b, H2_FLUID_P_IS, h, b.isd_s2[i][j], n);
+        b.isd_Ro1[n][j] = fluid(b, H2_FLUID_RHO_PI, b.isd_p1[n][j], h, n);
+        b.isd_i1wx[n][j] = h + b.flow_w1[n][j] * b.flow_w1[n][j] / 2.0;
+        if (i == 0) {
+            // The inlet element has no length: its outlet ring is the first
+            // row's inlet ring, which the row's design sizes.
+            b.bld_l2[0] = b.bld_l1[0] = b.bld_l1[n];
+            b.flow_c2r[0][j] = b.flow_c1r[0][j] = b.flow_c1r[n][j];
+            b.flow_c2s[0][j] = b.flow_c1s[0][j] = b.flow_c1s[n][j];
+            b.flow_c2[0][j] = b.flow_c1[0][j] = b.flow_c1[n][j];
+            b.isd_i2[0][j] = b.isd_i1[0][j] = h;
+            b.isd_p2[0][j] = b.isd_p1[0][j] = b.isd_p1[n][j];
+            b.isd_Ro2[0][j] = b.isd_Ro1[0][j] = b.isd_Ro1[n][j];
+        }
+    }
 
     const double kind = b.elem_stagType[i];
     if (kind == kKindHeatExchanger || kind == kKindOutletVolute) {

@@ -14,5 +14,13 @@ inline constexpr double kMinExitHubTip = 0.3;
 // relative velocity separates (de Haller's ratio as impeller designers apply
 // it to W2 / W1t).
 inline constexpr double kLeastRelativeDiffusion = 0.6;
+// A centrifugal module's own limit of W2 / W1t: slot 24 of its prerequisite
+// block (a slot no default writes and no other reader of a centrifugal
+// module's block reads); 0 there, as a block is loaded, means the default.
+inline constexpr int kRelativeDiffusionSlot = 24;
+inline double least_relative_diffusion(const double* block) {
+    const double given = block != nullptr ? block[kRelativeDiffusionSlot] : 0.0;
+    return given > 0.0 ? given : kLeastRelativeDiffusion;
+}
 
 }  // namespace h2::predesign

@@ -5,6 +5,7 @@
 // impeller checked against the module's geometric limits.
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "case/case_arrays.h"
@@ -14,6 +15,7 @@
 #include "solver/predesign/module_generators.h"
 #include "solver/predesign/point_reason.h"
 #include "solver/predesign/predesign_data.h"
+#include "solver/predesign/predesign_tables.h"
 #include "solver/predesign/radial_design_rules.h"
 #include "solver/solver_api.h"
 
@@ -48,7 +50,12 @@ bool within(double x, double lo, double hi) { return x >= lo && x <= hi; }
 
 // A design that cannot be made says why, in one line naming the module, and
 // keeps the line in the model's err_text for the search's report of the point.
-int impossible(bdLocals& b, int m, const char* why) {
+__attribute__((format(printf, 3, 4))) int impossible(bdLocals& b, int m, const char* format, ...) {
+    char why[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(why, sizeof why, format, args);
+    va_end(args);
     std::snprintf(b.err_text, sizeof b.err_text, "module %d COMP_RADIAL: %s", m, why);
     h2::predesign::point_reason("%s", b.err_text);
     b.cyld_Nc = 0.0;
@@ -105,9 +112,7 @@ int rc_stage_number(int m, int k, int per, int n) {
             rc_stage_design(first, m, r.volin_form, r.igv_form, r.diff_form, r.uband_form, r.desw_form,
                             last_stage ? r.volout_form : 0, r.lbau_form, r.lbda_form);
         code != 0) {
-        char why[160];
-        std::snprintf(why, sizeof why, "stage %d not generated: %s", k + 1, stage_failure(code));
-        (void)impossible(b, m, why);
+        (void)impossible(b, m, "stage %d not generated: %s", k + 1, stage_failure(code));
         return 1;
     }
     if (r.volout_form != 0 && !last_stage && rc_passage_design(passage) != 0) return 1;
@@ -131,10 +136,8 @@ int RadCompDesign(int m) {
     const double i2s = design_fluid(b, H2_FLUID_I_PS, b.cyld_p2n, s0);
     const double dHs = i2s - i0;
     if (!(b.cyld_p2n > p0)) {
-        char why[160];
-        std::snprintf(why, sizeof why, "outlet pressure %g Pa not above the inlet total pressure %g Pa",
-                      b.cyld_p2n, p0);
-        return impossible(b, m, why);
+        return impossible(b, m, "outlet pressure %g Pa not above the inlet total pressure %g Pa", b.cyld_p2n,
+                          p0);
     }
     const double H = dHs / kEstimateEfficiency;
     // Blade speed at the impeller inlet; times M at its outlet.
@@ -157,7 +160,8 @@ int RadCompDesign(int m) {
     if (lo == 1.0 && hi == 1.0) {
         const double ht = dHs / (uM * uM);
         // A blade speed of 0 (or a head that is not a number) designs nothing.
-        if (!std::isfinite(ht)) return 101;
+        if (!std::isfinite(ht))
+            return impossible(b, m, "blade speed %g m/s gives no head coefficient for the stage", uM);
         n = 1;
         r.PD_VAL[PD_VAR_HT] = ht;
         h = dHs;
@@ -165,15 +169,17 @@ int RadCompDesign(int m) {
         const double estimate = std::ceil(H / (u * u * val[PD_VAR_HT] * val[PD_VAR_M] * val[PD_VAR_M]));
         // Not a number or infinite counts as outside the range; the count is
         // only made an integer once it is known to fit the case's arrays.
-        if (!std::isfinite(estimate) || estimate < 1.0) return 101;
+        if (!std::isfinite(estimate) || estimate < 1.0)
+            return impossible(b, m, "blade speed %g m/s and head coefficient %g give no stage count", uM,
+                              val[PD_VAR_HT]);
         if (!within(estimate, lo, hi)) {
-            char why[160];
-            std::snprintf(why, sizeof why,
-                          "the head needs %g stages at head coefficient %g, the limits allow %g to %g",
-                          estimate, val[PD_VAR_HT], lo, hi);
-            return impossible(b, m, why);
+            return impossible(b, m,
+                              "the head needs %g stages at head coefficient %g, the limits allow %g to %g",
+                              estimate, val[PD_VAR_HT], lo, hi);
         }
-        if (estimate * per >= b.alloc_elems) return 101;
+        if (estimate * per >= b.alloc_elems)
+            return impossible(b, m, "%g stages of %d elements do not fit the case's %d elements", estimate,
+                              per, b.alloc_elems);
         n = static_cast<int>(estimate);
         h = dHs / n;
     }
@@ -224,20 +230,22 @@ int RadCompDesign(int m) {
     const bool fits = b.bld_d1[imp] - b.bld_l1[imp] >= r.PD_LIM_lower[PD_LIM_DH] &&
                       b.bld_d2[imp] + b.bld_l2[imp] <= r.PD_LIM_upper[PD_LIM_DS] &&
                       within(180.0 - b.cas_B2a[imp][j], r.PD_LIM_lower[PD_LIM_A1], r.PD_LIM_upper[PD_LIM_A1]);
-    if (!fits) {
-        b.cyld_Nc = 0.0;
-        b.cyld_eff = 0.0;
-        return 101;
-    }
+    if (!fits)
+        return impossible(
+            b, m,
+            "first impeller outside its limits: hub %.4g m (at least %g), outer diameter %.4g m (at "
+            "most %g), blade angle %.4g degrees (%g to %g)",
+            b.bld_d1[imp] - b.bld_l1[imp], r.PD_LIM_lower[PD_LIM_DH], b.bld_d2[imp] + b.bld_l2[imp],
+            r.PD_LIM_upper[PD_LIM_DS], 180.0 - b.cas_B2a[imp][j], r.PD_LIM_lower[PD_LIM_A1],
+            r.PD_LIM_upper[PD_LIM_A1]);
     // Every impeller against the diffusion its blades can hold.
+    const double least = least_relative_diffusion(case_prereq(&b));
     for (int k = 0; k < n; ++k) {
         const int e = impeller_of(r, per, k);
         const double ratio = impeller_relative_diffusion(b, e, j);
-        if (!(ratio >= kLeastRelativeDiffusion)) {
-            char why[160];
-            std::snprintf(why, sizeof why, "impeller of stage %d diffuses to W2/W1t = %.3f, below %g", k + 1,
-                          ratio, kLeastRelativeDiffusion);
-            return impossible(b, m, why);
+        if (!(ratio >= least)) {
+            return impossible(b, m, "impeller of stage %d diffuses to W2/W1t = %.3f, below %g", k + 1, ratio,
+                              least);
         }
     }
     return 0;

@@ -46,10 +46,11 @@ std::string radial_design_rule_broken(const bdLocals& b, std::string* rule) {
             }
         } else if (rec->type == COMP_RADIAL && b.elem_sectType[i] == 1.0) {
             const double ratio = impeller_relative_diffusion(b, i, j);
-            if (!(ratio >= kLeastRelativeDiffusion)) {
+            const double least = least_relative_diffusion(prereq_block(m));
+            if (!(ratio >= least)) {
                 std::snprintf(why, sizeof why,
                               "module %d COMP_RADIAL: impeller %d diffuses to W2/W1t = %.3f, below %g", m, i,
-                              ratio, kLeastRelativeDiffusion);
+                              ratio, least);
                 broken("COMP_RADIAL impeller W2/W1t");
                 return why;
             }

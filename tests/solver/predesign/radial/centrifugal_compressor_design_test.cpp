@@ -548,34 +548,37 @@ namespace {
 
 // The impeller's relative deceleration W2 / W1t (outlet relative velocity over
 // the relative velocity at the inlet tip, here the radial inlet itself) held to
-// 0.6 or more: below it the module gets 101 and says why.
+// 0.6 or more, or to the module's own limit in slot 24 of its prerequisite
+// block: below it the module gets 101 and says why.
 TEST_F(CentrifugalModule, ImpellersThatDiffuseTooFarAreRefused) {
     struct Case {
-        double M;
+        double M, slot24, limit;
         int result;
     };
-    for (const Case c : {Case{1.3, 101}, Case{1.5, 0}}) {
-        SCOPED_TRACE(c.M);
+    for (const Case c : {Case{1.3, 0.0, 0.6, 101}, Case{1.5, 0.0, 0.6, 0}, Case{1.5, 0.9, 0.9, 101}}) {
+        SCOPED_TRACE(c.M + c.slot24);
         model(1.8e5, 1.0, 1.0);
         record(0).PD_VAL[PD_VAR_M] = c.M;
+        prereq()[24] = c.slot24;
         testing::internal::CaptureStdout();
         EXPECT_EQ(RadCompDesign(0), c.result);
         const std::string printed = testing::internal::GetCapturedStdout();
         const bdLocals& b = *block();
         const double w1t = std::hypot(b.flow_c1s[1][0], b.flow_c1u[1][0] - 3000.0 * 0.15 / 2.0);
         const double ratio = b.flow_w2[1][0] / w1t;
-        EXPECT_EQ(ratio < 0.6, c.result == 101) << ratio;
+        EXPECT_EQ(ratio < c.limit, c.result == 101) << ratio;
         if (c.result == 101) {
             char line[200];
             std::snprintf(line, sizeof line,
-                          "module 0 COMP_RADIAL: impeller of stage 1 diffuses to W2/W1t = %.3f, below 0.6\n",
-                          ratio);
+                          "module 0 COMP_RADIAL: impeller of stage 1 diffuses to W2/W1t = %.3f, below %g\n",
+                          ratio, c.limit);
             EXPECT_EQ(printed, "\n" + std::string(line));  // an error line
             EXPECT_EQ(b.cyld_Nc, 0.0);
         } else {
             EXPECT_EQ(printed.find("COMP_RADIAL"), std::string::npos);
         }
     }
+    prereq()[24] = 0.0;
 }
 
 // Targets the module cannot meet end it with 101 and one line naming the
@@ -599,6 +602,14 @@ TEST_F(CentrifugalModule, ImpossibleTargetsSayWhy) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n" + std::string(c.line));
         EXPECT_EQ(std::string(block()->err_text) + "\n", c.line);
     }
+    // A solved impeller outside the module's limits.
+    model(1.8e5, 1.0, 1.0);
+    record(0).PD_LIM_lower[PD_LIM_DH] = 0.2;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RadCompDesign(0), 101);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().rfind(
+                  "\nmodule 0 COMP_RADIAL: first impeller outside its limits: hub 0.117 m (at least 0.2)", 0),
+              0u);
     // A pressure ratio of 50 in one stage: the impeller cannot deliver it.
     model(5e6, 1.0, 1.0);
     testing::internal::CaptureStdout();

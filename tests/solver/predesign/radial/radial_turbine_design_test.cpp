@@ -482,7 +482,9 @@ TEST_F(RadialTurbine, ImpossibleTargetsSayWhy) {
               "module 0 TURB_RADIAL: outlet pressure 450000 Pa not below the inlet total pressure 400000 Pa"},
           Case{"exit diameter beyond 0.78 of the inlet's", 3.0, 1.25, kP2,
                "module 0 TURB_RADIAL: mean exit diameter 0.24 m leaves no exit with r2t/r1 <= 0.78"},
-          Case{"exit velocity beyond the nozzle's", 8.0, 4.0, kP2, "module 0 TURB_RADIAL: exit velocity"}}) {
+          Case{"exit velocity beyond the nozzle's", 8.0, 4.0, kP2, "module 0 TURB_RADIAL: exit velocity"},
+          Case{"radial velocity beyond the nozzle's", 10.0, 2.0, kP2,
+               "module 0 TURB_RADIAL: radial velocity 488.9"}}) {
         SCOPED_TRACE(c.what);
         model(c.G);
         record(0).PD_VAL[PD_VAR_M] = c.M;
@@ -570,6 +572,98 @@ TEST_F(RadialTurbine, AsADirectTaskTheDesignKeepsItsEfficiency) {
         EXPECT_LE(eta, optimum + 0.01) << Ns;
         EXPECT_GE(eta, optimum - 0.1) << Ns;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The design solved at three blade speeds, three specific speeds
+// omega sqrt(Q2) / dh_is^0.75: every station of inlet, nozzle and wheel
+// passes the flow (rho c_m pi d l = G) with h0 = h + c^2/2 and its velocity
+// the sum of its components; the wheel's blade flow gives up its Euler work
+// u1 c1u - u2 c2u as total enthalpy, the outlet mixes it with the tip leakage
+// and the losses charged, and the shaft power is the machine flow's
+// total-enthalpy drop; the total-to-static efficiency of the flow states is
+// the one reported.
+TEST_F(RadialTurbine, EveryStationOfTheSolvedDesignConserves) {
+    double last_Ns = 0.0;
+    for (const double om : {1800.0, 2400.0, 3000.0}) {
+        SCOPED_TRACE(om);
+        model(3.0);
+        record(0).PD_VAL[PD_VAR_OM] = om;
+        bdLocals& b = *block();
+        b.cyld_VART = 1;
+        ASSERT_EQ(RadTurbDesign(0), 0);
+        const auto rel = [](double x, double ref) { return x / ref - 1.0; };
+        for (int e = 0; e <= 2; ++e) {
+            SCOPED_TRACE(e);
+            const double rho1 = b.isd_p1[e][0] / (kGas * b.isd_i1[e][0] / kCp);
+            const double rho2 = b.isd_p2[e][0] / (kGas * b.isd_i2[e][0] / kCp);
+            const double c1m = std::hypot(b.flow_c1r[e][0], b.flow_c1z[e][0]);
+            const double c2m = std::hypot(b.flow_c2r[e][0], b.flow_c2z[e][0]);
+            EXPECT_NEAR(rel(rho1 * c1m * kPi * b.bld_d1[e] * b.bld_l1[e], b.elem_G1[e]), 0.0, 1e-6)
+                << "inlet";
+            EXPECT_NEAR(rel(rho2 * c2m * kPi * b.bld_d2[e] * b.bld_l2[e], b.elem_G2[e]), 0.0, 1e-6)
+                << "outlet";
+            const double c1 = b.flow_c1[e][0], c2 = b.flow_c2[e][0];
+            EXPECT_NEAR(rel(std::hypot(c1m, b.flow_c1u[e][0]), c1), 0.0, 1e-9) << "inlet triangle";
+            EXPECT_NEAR(rel(std::hypot(c2m, b.flow_c2u[e][0]), c2), 0.0, 1e-9) << "outlet triangle";
+            EXPECT_NEAR(rel(b.isd_i1[e][0] + c1 * c1 / 2.0, b.isd_i1x[e][0]), 0.0, 1e-6) << "inlet h0";
+            EXPECT_NEAR(rel(b.isd_i2[e][0] + c2 * c2 / 2.0, b.isd_i2x[e][0]), 0.0, 1e-6) << "outlet h0";
+        }
+        // The wheel: its blade flow G1 gives the shaft the Euler work
+        // u1 c1u - u2 c2u out of its total enthalpy and takes back the losses
+        // the row charges (disk friction, the stage's leakage losses, the hub
+        // seal flows); its tip leakage Gr passes at the inlet's total
+        // enthalpy; the outlet is their mix.
+        const double work = b.flow_u1[2][0] * b.flow_c1u[2][0] - b.flow_u2[2][0] * b.flow_c2u[2][0];
+        const double heat = b.GElos_DHD[2] + b.GElos_DH[2] + b.enrg_dhDA[2] + b.elem_dIdu[2];
+        const double G1 = b.elem_G1[2], Gr = b.elem_Gr[2];
+        // (To 1e-5: the outlet keeps the loss terms of the solve's last
+        // element pass, 0.7 J/kg above those of its last loss step.)
+        EXPECT_NEAR((G1 + Gr) * (b.isd_i1x[2][0] - b.isd_i2x[2][0]) / (G1 * (work - heat)) - 1.0, 0.0, 1e-5)
+            << "Euler work and the leakage mix";
+        // First law and the efficiency of the states.
+        const double dh0 = kInletI0 - b.isd_i2x[2][0];
+        EXPECT_NEAR(b.cyld_Nc / (b.cyld_G * dh0) - 1.0, 0.0, 1e-6) << "first law";
+        const double p2 = b.isd_p2[2][0];
+        const double dh_is = kInletI0 * (1.0 - std::pow(p2 / kInletP0, 1.0 / kIsentropicPower));
+        EXPECT_NEAR(b.cyld_eff, dh0 / dh_is, 1e-6);
+        const double rho2 = p2 / (kGas * b.isd_i2[2][0] / kCp);
+        const double Ns = om * std::sqrt(b.cyld_G / rho2) / std::pow(dh_is, 0.75);
+        EXPECT_GT(Ns, last_Ns + 0.1);
+        last_Ns = Ns;
+    }
+}
+
+// With an inlet volute in place of the nozzle row (at the blade speed it
+// can take): the flow enters the volute circumferentially, so its velocity
+// there is the swirl alone, and every state keeps h0 = h + c^2/2; the
+// volute's exit ring and the wheel pass the flow.
+TEST_F(RadialTurbine, TheVoluteModulesStationsConserve) {
+    model(3.0, 1);
+    record(0).PD_VAL[PD_VAR_OM] = 1800.0;
+    record(0).PD_LIM_lower[PD_LIM_A1] = 15.0;
+    record(0).PD_LIM_upper[PD_LIM_A1] = 45.0;
+    bdLocals& b = *block();
+    b.cyld_VART = 1;
+    ASSERT_EQ(RadTurbDesign(0), 0);
+    EXPECT_EQ(b.elem_stagType[1], 5.0);
+    EXPECT_EQ(b.flow_c1[1][0], std::fabs(b.flow_c1u[1][0]));
+    for (int e = 0; e <= 2; ++e) {
+        SCOPED_TRACE(e);
+        const double c1 = b.flow_c1[e][0], c2 = b.flow_c2[e][0];
+        EXPECT_NEAR(b.isd_i1[e][0] + c1 * c1 / 2.0, b.isd_i1x[e][0], 1e-6 * b.isd_i1x[e][0]) << "inlet h0";
+        EXPECT_NEAR(b.isd_i2[e][0] + c2 * c2 / 2.0, b.isd_i2x[e][0], 1e-6 * b.isd_i2x[e][0]) << "outlet h0";
+    }
+    const auto flow = [&](double p, double i, double cm, double d, double l) {
+        return p / (kGas * i / kCp) * std::fabs(cm) * kPi * d * l;
+    };
+    EXPECT_NEAR(flow(b.isd_p2[1][0], b.isd_i2[1][0], b.flow_c2r[1][0], b.bld_d2[1], b.bld_l2[1]), 3.0, 3e-6);
+    EXPECT_NEAR(flow(b.isd_p1[2][0], b.isd_i1[2][0], b.flow_c1s[2][0], b.bld_d1[2], b.bld_l1[2]), 3.0, 3e-6);
+    EXPECT_NEAR(flow(b.isd_p2[2][0], b.isd_i2[2][0], b.flow_c2s[2][0], b.bld_d2[2], b.bld_l2[2]), 3.0, 3e-6);
+    EXPECT_NEAR(b.cyld_Nc, b.cyld_G * (kInletI0 - b.isd_i2x[2][0]), 1e-6 * b.cyld_Nc);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "solver/predesign/predesign_tables.h"
 #include "tests/solver/predesign/search/predesign_fixture.h"
 
 namespace {
@@ -77,6 +78,12 @@ TEST_F(RadialScreening, ImpellerDiffusion) {
             ratio >= 0.6 ? "" : "module 0 COMP_RADIAL: impeller 1 diffuses to W2/W1t = 0.550, below 0.6");
         EXPECT_EQ(rule, ratio >= 0.6 ? "" : "COMP_RADIAL impeller W2/W1t");
     }
+    // The module's own limit in slot 24 of its prerequisite block.
+    h2::predesign::prereq_block(0)[24] = 0.7;
+    b.flow_w2[1][0] = 0.65 * w1t;
+    EXPECT_EQ(radial_design_rule_broken(b),
+              "module 0 COMP_RADIAL: impeller 1 diffuses to W2/W1t = 0.650, below 0.7");
+    h2::predesign::prereq_block(0)[24] = 0.0;
 }
 
 }  // namespace
