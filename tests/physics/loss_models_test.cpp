@@ -251,7 +251,8 @@ TEST_F(StandInTest, ImpellerModelsGivePlausibleValues) {
     b->flow_c2s[1][0] = 110;
     ASSERT_EQ(InitLoses(), 0);
     ASSERT_EQ(note_of(b, H2_LOSS_P, 1),
-              "<note>P: Oh-Yoon-Chung (1997) set: Jansen skin friction, Conrad incidence</note>");
+              "<note>P: Oh-Yoon-Chung (1997) set: Jansen skin friction, Conrad incidence; Aungier (2000) "
+              "inducer choke</note>");
     for (int slot = H2_LOSS_P; slot <= H2_LOSS_B; ++slot) run_model(b, slot, 1);
     EXPECT_GT(at(b->los_XP, 1), 1.0);
     EXPECT_LT(at(b->los_XP, 1), 20.0);
