@@ -1,6 +1,7 @@
 // Stand-in profile loss (model P), built once per element family as
 // kmprf_t, kmprf_c, kmprf_r, kmprf_v, kmprf_u, kmprf_o, kmprf_i, kmprf_n,
 // and for turbine rows once more with the Soderberg set as sodprf_t.
+#include "physics/inducer_throat.h"
 #include "plugins/losses/turbine_section.h"
 
 namespace {
@@ -114,8 +115,8 @@ double hydraulic_diameter(double h, double w) { return h > 0.0 && w > 0.0 ? 2.0 
 // undescribed inducer.
 double inducer_choke_loss(const Section& s) {
     const double d1 = s.get(&bdLocals::bld_d1), l1 = s.get(&bdLocals::bld_l1), z = s.get(&bdLocals::bld_z);
-    const double sin_g = std::fabs(std::sin(s.get(&bdLocals::cas_B1g) * kDegree));
-    const double throat = (kPi * d1 * sin_g - z * 2.0 * s.get(&bdLocals::cas_r1)) * l1;
+    const double throat =
+        h2::helical_inducer_throat(d1, l1, s.get(&bdLocals::cas_B1g) - 90.0, z, 2.0 * s.get(&bdLocals::cas_r1));
     const double rho1 = s.get(&bdLocals::isd_Ro1), w1 = s.get(&bdLocals::flow_w1), p1 = s.get(&bdLocals::isd_p1);
     const double g = s.get(&bdLocals::elem_G1), k = kappa(s);
     if (!is_rotor(s) || !(throat > 0.0) || !(rho1 > 0.0) || !(p1 > 0.0) || !(w1 > 0.0) || !(g > 0.0)) return 0.0;

@@ -303,12 +303,14 @@ TEST_F(StandInTest, ImpellerChargesTheSetOfOhYoonAndChung) {
     EXPECT_NEAR(at(b->los_XS, 1), 100.0 * (0.05 * df * df * 90000.0 + 454.747 + 155.709) / head, 1e-4);
 }
 
-// Aungier's choking loss on an impeller whose inducer throat (no edge
-// thickness: pi 0.5 sin 40 x 0.05 = 0.0504844 m2, the inlet annulus's share
-// at the inlet flow angle, so C_r = 1) passes 1/1.05 of what its sonic area
-// would: at p1 1e5 Pa, rho1 1.2, kappa 1.4, w1 200 m/s the relative Mach
-// number is 200 / 341.565 = 0.585540 and A/A* 1.205897, so A_th/A* = 1.05 at
-// G = 0.0504844 x 1.2 x 200 x 1.205897 / 1.05 = 13.91521 kg/s; X = 0.5,
+// Aungier's choking loss on an impeller whose inducer throat (a helix of
+// 50 degrees from the axis on the mean radius 0.25 m, 0.225..0.275 m, no
+// edge thickness: 0.0504231 m2, less than the inlet annulus's share at the
+// inlet flow angle, pi 0.5 sin 40 x 0.05 = 0.0504844, so C_r = 1) passes
+// 1/1.05 of what its sonic area would: at p1 1e5 Pa, rho1 1.2, kappa 1.4,
+// w1 200 m/s the relative Mach number is 200 / 341.565 = 0.585540 and A/A*
+// 1.205897, so A_th/A* = 1.05 at G = 0.0504231 x 1.2 x 200 x 1.205897 /
+// 1.05 = 13.89831 kg/s; X = 0.5,
 // omega = (0.025 + 0.5^7)/2 = 0.01640625 on the relative head per total
 // density (p/rho)((T0/T)^3.5 - 1)/(T0/T)^2.5 = 18446.78 J/kg: 302.6425 J/kg,
 // 1.513212 % of w1^2/2. Far from choke, and on a stator, none.
@@ -327,10 +329,10 @@ TEST_F(StandInTest, ImpellerInducerChargesItsChokingLoss) {
         return at(b->los_XP, 1);
     };
     const double far = profile_at(5.0);
-    EXPECT_NEAR(profile_at(13.91521) - far, 1.513212, 1e-4);
+    EXPECT_NEAR(profile_at(13.89831) - far, 1.513212, 1e-4);
     EXPECT_DOUBLE_EQ(profile_at(5.0 * 1.1), far);
     b->bld_wp[1] = 0.0;
-    EXPECT_DOUBLE_EQ(profile_at(13.91521), far);
+    EXPECT_DOUBLE_EQ(profile_at(13.89831), far);
 }
 
 // An open impeller's shaft heats its gas by Oh's recirculation and Aungier's
