@@ -15,7 +15,8 @@ namespace h2 {
 //   A = (2 pi / k^2) (sqrt(1 + k^2 r_t^2) - sqrt(1 + k^2 r_h^2)) - z t l1,
 // the annulus pi (r_t^2 - r_h^2) less the edges for an axial blade (k = 0).
 // 0 where the inducer is not described or its edges fill the passage.
-inline double helical_inducer_throat(double d1, double l1, double beta_m_deg, double z, double edge_thickness) {
+inline double helical_inducer_throat(double d1, double l1, double beta_m_deg, double z,
+                                     double edge_thickness) {
     constexpr double kPi = 3.14159265358979323846;
     if (!(d1 > 0.0) || !(l1 > 0.0) || !(z > 0.0) || !std::isfinite(d1 * l1 * z * beta_m_deg)) return 0.0;
     const double rm = d1 / 2.0, rt = (d1 + l1) / 2.0, rh = std::fmax((d1 - l1) / 2.0, 0.0);

@@ -115,11 +115,13 @@ double hydraulic_diameter(double h, double w) { return h > 0.0 && w > 0.0 ? 2.0 
 // undescribed inducer.
 double inducer_choke_loss(const Section& s) {
     const double d1 = s.get(&bdLocals::bld_d1), l1 = s.get(&bdLocals::bld_l1), z = s.get(&bdLocals::bld_z);
-    const double throat =
-        h2::helical_inducer_throat(d1, l1, s.get(&bdLocals::cas_B1g) - 90.0, z, 2.0 * s.get(&bdLocals::cas_r1));
-    const double rho1 = s.get(&bdLocals::isd_Ro1), w1 = s.get(&bdLocals::flow_w1), p1 = s.get(&bdLocals::isd_p1);
+    const double throat = h2::helical_inducer_throat(d1, l1, s.get(&bdLocals::cas_B1g) - 90.0, z,
+                                                     2.0 * s.get(&bdLocals::cas_r1));
+    const double rho1 = s.get(&bdLocals::isd_Ro1), w1 = s.get(&bdLocals::flow_w1),
+                 p1 = s.get(&bdLocals::isd_p1);
     const double g = s.get(&bdLocals::elem_G1), k = kappa(s);
-    if (!is_rotor(s) || !(throat > 0.0) || !(rho1 > 0.0) || !(p1 > 0.0) || !(w1 > 0.0) || !(g > 0.0)) return 0.0;
+    if (!is_rotor(s) || !(throat > 0.0) || !(rho1 > 0.0) || !(p1 > 0.0) || !(w1 > 0.0) || !(g > 0.0))
+        return 0.0;
     // The perfect gas's speed of sound of the inlet's static state.
     const double p_over_rho = p1 / rho1;
     const double mach = w1 / std::sqrt(k * p_over_rho);
@@ -231,7 +233,8 @@ constexpr const char* note_text() {
         case H2_FAMILY_AXIAL_COMPRESSOR:
             return "<note>P: Lieblein diffusion-ratio profile loss</note>";
         case H2_FAMILY_CENTRIFUGAL:
-            return "<note>P: Oh-Yoon-Chung (1997) set: Jansen skin friction, Conrad incidence; Aungier (2000) inducer choke</note>";
+            return "<note>P: Oh-Yoon-Chung (1997) set: Jansen skin friction, Conrad incidence; Aungier "
+                   "(2000) inducer choke</note>";
         case H2_FAMILY_VANELESS_DIFFUSER:
             return "<note>P: Stanitz (1952) 1-D wall friction march, C_f 0.005</note>";
         case H2_FAMILY_U_BEND:
