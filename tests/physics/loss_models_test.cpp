@@ -203,9 +203,12 @@ TEST_F(StandInTest, CompressorModelsGivePlausibleValues) {
         // The secondary loss is a coefficient the host adds to los__om.
         EXPECT_GT(at(b->los_XS, i), 0.001) << i;
         EXPECT_LT(at(b->los_XS, i), 0.1) << i;
-        // Lieblein's rule: a few degrees short of the exit metal angle.
-        EXPECT_LT(at(b->cas_dR, i), -1.0) << i;
-        EXPECT_GT(at(b->cas_dR, i), -15.0) << i;
+        // Lieblein's rule: a few degrees short of the exit metal angle, back
+        // towards the inlet's; the host adds a rotor's deviation and takes a
+        // stator's off, so both signs point that way.
+        const double towards_inlet = i == 1 ? at(b->cas_dR, i) : -at(b->cas_dR, i);
+        EXPECT_LT(towards_inlet, -1.0) << i;
+        EXPECT_GT(towards_inlet, -15.0) << i;
         EXPECT_GT(at(b->cas_blck, i), 0.0) << i;
     }
 }
