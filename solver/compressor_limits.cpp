@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "case/output_internal.h"
+#include "physics/inducer_throat.h"
 #include "solver/solver_conventions.h"
 
 namespace h2 {
@@ -85,6 +86,8 @@ double row_throat_area(const bdLocals& b, int i) {
     const double B1g = b.cas_B1g[i][m];
     const double d1 = b.bld_d1[i], l1 = b.bld_l1[i];
     if (!(z > 0.0) || B1g == 0.0 || !(d1 > 0.0) || !(l1 > 0.0)) return 0.0;
+    if (b.elem_sectType[i] == kSectRadial && b.bld_wp[i] != 0.0)
+        return helical_inducer_throat(d1, l1, B1g - 90.0, z, edge_thickness(b, i));
     const double open = kPi * d1 * std::fabs(std::sin(B1g * kDegree)) - z * edge_thickness(b, i);
     return open > 0.0 ? open * l1 : 0.0;
 }

@@ -388,6 +388,32 @@ inline double aungier_leakage_work(double flow, double moment_rise, double blade
     return g_cl * u_cl * clamp_finite(u2, 0.0, 1e4) / (2.0 * flow);
 }
 
+// Area ratio A/A* of an isentropic perfect-gas stream at Mach number M:
+// (1/M) ((2/(k+1)) (1 + (k-1)/2 M^2))^((k+1)/(2(k-1))); 0 without a Mach
+// number or with an exponent outside 1..2.
+inline double sonic_area_ratio(double mach, double kappa) {
+    if (!(mach > 0.0) || !(kappa > 1.0) || !(kappa < 2.0) || !std::isfinite(mach)) return 0.0;
+    const double m = std::min(mach, 10.0);
+    const double stag = 2.0 / (kappa + 1.0) * (1.0 + (kappa - 1.0) / 2.0 * m * m);
+    return std::pow(stag, (kappa + 1.0) / (2.0 * (kappa - 1.0))) / m;
+}
+
+// Aungier's choking loss of an impeller's inducer, which rises steeply as
+// the throat nears the sonic area A* of its flow (the area through which the
+// flow would pass at sonic speed from the inlet's relative total state):
+//   X = 11 - 10 C_r A_th / A*,  omega = 0 for X <= 0,  (0.05 X + X^7) / 2 above,
+// C_r = sqrt(A_1 sin beta_1 / A_th), at most 1, the inducer's contraction
+// ratio; omega is the loss of relative total pressure over the inlet's
+// relative dynamic head p0r1 - p1. Held at X 1.5 (omega 8.6), far past the
+// throat's choke.
+// Source: Aungier, R.H. (2000), Centrifugal Compressors: A Strategy for
+// Aerodynamic Design and Analysis, ASME Press, ch. 6 (choking loss).
+inline double aungier_choke_loss_coefficient(double contraction, double throat_over_sonic) {
+    const double cr = clamp_finite(contraction, 0.0, 1.0);
+    const double x = clamp_finite(11.0 - 10.0 * cr * clamp_finite(throat_over_sonic, 0.0, 10.0), 0.0, 1.5);
+    return x > 0.0 ? (0.05 * x + std::pow(x, 7)) / 2.0 : 0.0;
+}
+
 // ---------------------------------------------------------------------------
 // Ducts, diffusers, bends and volutes
 

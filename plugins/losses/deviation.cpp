@@ -31,13 +31,23 @@ void turbine_deviation(const Section& s) {
     write_incidence(s);
 }
 
-// Carter's rule (ARC CP 29) on the camber between the metal angles. The flow
-// falls short of the exit metal angle, back towards the inlet angle.
+// The signed deviation of a compressor cascade whose flow falls short of its
+// exit metal angle b2g by delta degrees, back towards the inlet metal angle
+// b1g. The host adds a rotor's cas__dR to the metal angle and, in the axial
+// compressor and centrifugal families, takes a stator's off it; other hosts
+// (deswirlers) add it.
+double short_of_exit(const Section& s, double b1g, double b2g, double delta) {
+    const bool subtracted =
+        !is_rotor(s) && (kFamily == H2_FAMILY_AXIAL_COMPRESSOR || kFamily == H2_FAMILY_CENTRIFUGAL);
+    const double towards_inlet = b2g >= b1g ? -delta : delta;
+    return subtracted ? -towards_inlet : towards_inlet;
+}
+
+// Carter's rule (ARC CP 29) on the camber between the metal angles.
 double carter(const Section& s) {
     const double b1g = s.get(&bdLocals::cas_B1g), b2g = exit_metal_angle(s);
     if (b1g == 0.0 || b2g == 0.0) return 0.0;
-    const double delta = carter_deviation(b2g - b1g, axial_angle(b2g), solidity(s));
-    return b2g >= b1g ? -delta : delta;
+    return short_of_exit(s, b1g, b2g, carter_deviation(b2g - b1g, axial_angle(b2g), solidity(s)));
 }
 
 // Axial compressor rows: Lieblein's rule (NASA SP-36) on the inlet flow
@@ -50,8 +60,8 @@ double lieblein(const Section& s) {
     if (b1g == 0.0 || b2g == 0.0) return 0.0;
     const double c = chord(s), t = s.get(&bdLocals::prof_Cmax);
     const double tc = c > 0.0 && t > 0.0 && t < 0.3 * c ? t / c : kReferenceThickness;
-    const double delta = lieblein_deviation(b2g - b1g, axial_angle(inlet_angle(s)), solidity(s), tc);
-    return b2g >= b1g ? -delta : delta;
+    return short_of_exit(s, b1g, b2g,
+                         lieblein_deviation(b2g - b1g, axial_angle(inlet_angle(s)), solidity(s), tc));
 }
 
 void compressor_deviation(const Section& s) {

@@ -1,6 +1,7 @@
 // Stand-in profile loss (model P), built once per element family as
 // kmprf_t, kmprf_c, kmprf_r, kmprf_v, kmprf_u, kmprf_o, kmprf_i, kmprf_n,
 // and for turbine rows once more with the Soderberg set as sodprf_t.
+#include "physics/inducer_throat.h"
 #include "plugins/losses/turbine_section.h"
 
 namespace {
@@ -105,9 +106,41 @@ void deswirler_profile(const Section& s) {
 // Hydraulic diameter of a passage of height h and width w.
 double hydraulic_diameter(double h, double w) { return h > 0.0 && w > 0.0 ? 2.0 * h * w / (h + w) : 0.0; }
 
+// The choking loss of an impeller's inducer (Aungier 2000), J/kg: its
+// throat is the opening pi d1 |sin B1g| less the leading edges' thickness
+// (twice cas__r1) over the inducer height, the sonic area A* the area normal
+// to w1 that passes the flow, rho1 w1 A = G, shrunk by the isentropic area
+// ratio A/A* of the relative inlet Mach number; the pressure loss becomes an
+// enthalpy loss at the inlet's relative total density. 0 for a stator or an
+// undescribed inducer.
+double inducer_choke_loss(const Section& s) {
+    const double d1 = s.get(&bdLocals::bld_d1), l1 = s.get(&bdLocals::bld_l1), z = s.get(&bdLocals::bld_z);
+    const double throat = h2::helical_inducer_throat(d1, l1, s.get(&bdLocals::cas_B1g) - 90.0, z,
+                                                     2.0 * s.get(&bdLocals::cas_r1));
+    const double rho1 = s.get(&bdLocals::isd_Ro1), w1 = s.get(&bdLocals::flow_w1),
+                 p1 = s.get(&bdLocals::isd_p1);
+    const double g = s.get(&bdLocals::elem_G1), k = kappa(s);
+    if (!is_rotor(s) || !(throat > 0.0) || !(rho1 > 0.0) || !(p1 > 0.0) || !(w1 > 0.0) || !(g > 0.0))
+        return 0.0;
+    // The perfect gas's speed of sound of the inlet's static state.
+    const double p_over_rho = p1 / rho1;
+    const double mach = w1 / std::sqrt(k * p_over_rho);
+    const double area_ratio = sonic_area_ratio(mach, k);
+    if (!(area_ratio > 0.0)) return 0.0;
+    const double sonic_area = g / (rho1 * w1 * area_ratio);
+    const double inlet_area = kPi * d1 * l1 * std::fabs(std::sin(inlet_angle(s) * kDegree));
+    const double contraction = std::sqrt(inlet_area / throat);
+    const double omega = aungier_choke_loss_coefficient(contraction, throat / sonic_area);
+    // Relative total over static at the inlet, and the relative dynamic head per total density.
+    const double stag = 1.0 + (k - 1.0) / 2.0 * mach * mach;
+    const double head = p_over_rho * (std::pow(stag, k / (k - 1.0)) - 1.0) / std::pow(stag, 1.0 / (k - 1.0));
+    return omega * head;
+}
+
 // Centrifugal rows, the set of Oh, Yoon & Chung (1997): Jansen's skin
 // friction over the blade passage (Jansen 1967), the chord as its length,
-// and Conrad's incidence loss on the incidence cas__B1g - cas__B1.
+// and Conrad's incidence loss on the incidence cas__B1g - cas__B1; on an
+// impeller Aungier's choking loss of its inducer as well.
 void centrifugal_profile(const Section& s) {
     const double w1 = s.get(&bdLocals::flow_w1), w2 = s.get(&bdLocals::flow_w2);
     const double dh_pass = hydraulic_diameter(passage_height(s), pitch(s));
@@ -115,7 +148,8 @@ void centrifugal_profile(const Section& s) {
     const double b1 = s.get(&bdLocals::cas_B1), b1g = s.get(&bdLocals::cas_B1g);
     // Without both angles there is no incidence to charge.
     const double incidence = b1 != 0.0 && b1g != 0.0 ? b1g - b1 : 0.0;
-    const double dh = jansen_friction_loss(ld, (w1 + w2) / 2.0) + conrad_incidence_loss(w1, incidence);
+    const double dh = jansen_friction_loss(ld, (w1 + w2) / 2.0) + conrad_incidence_loss(w1, incidence) +
+                      inducer_choke_loss(s);
     s.put(&bdLocals::los_XP, loss_percent(dh, w1));
     update_passage_phi(s);
 }
@@ -199,7 +233,8 @@ constexpr const char* note_text() {
         case H2_FAMILY_AXIAL_COMPRESSOR:
             return "<note>P: Lieblein diffusion-ratio profile loss</note>";
         case H2_FAMILY_CENTRIFUGAL:
-            return "<note>P: Oh-Yoon-Chung (1997) set: Jansen skin friction, Conrad incidence</note>";
+            return "<note>P: Oh-Yoon-Chung (1997) set: Jansen skin friction, Conrad incidence; Aungier "
+                   "(2000) inducer choke</note>";
         case H2_FAMILY_VANELESS_DIFFUSER:
             return "<note>P: Stanitz (1952) 1-D wall friction march, C_f 0.005</note>";
         case H2_FAMILY_U_BEND:

@@ -204,9 +204,12 @@ TEST_F(StandInTest, CompressorModelsGivePlausibleValues) {
         // The secondary loss is a coefficient the host adds to los__om.
         EXPECT_GT(at(b->los_XS, i), 0.001) << i;
         EXPECT_LT(at(b->los_XS, i), 0.1) << i;
-        // Lieblein's rule: a few degrees short of the exit metal angle.
-        EXPECT_LT(at(b->cas_dR, i), -1.0) << i;
-        EXPECT_GT(at(b->cas_dR, i), -15.0) << i;
+        // Lieblein's rule: a few degrees short of the exit metal angle, back
+        // towards the inlet's; the host adds a rotor's deviation and takes a
+        // stator's off, so both signs point that way.
+        const double towards_inlet = i == 1 ? at(b->cas_dR, i) : -at(b->cas_dR, i);
+        EXPECT_LT(towards_inlet, -1.0) << i;
+        EXPECT_GT(towards_inlet, -15.0) << i;
         EXPECT_GT(at(b->cas_blck, i), 0.0) << i;
     }
 }
@@ -276,7 +279,8 @@ TEST_F(StandInTest, ImpellerModelsGivePlausibleValues) {
     b->flow_c2s[1][0] = 110;
     ASSERT_EQ(InitLoses(), 0);
     ASSERT_EQ(note_of(b, H2_LOSS_P, 1),
-              "<note>P: Oh-Yoon-Chung (1997) set: Jansen skin friction, Conrad incidence</note>");
+              "<note>P: Oh-Yoon-Chung (1997) set: Jansen skin friction, Conrad incidence; Aungier (2000) "
+              "inducer choke</note>");
     for (int slot = H2_LOSS_P; slot <= H2_LOSS_B; ++slot) run_model(b, slot, 1);
     EXPECT_GT(at(b->los_XP, 1), 1.0);
     EXPECT_LT(at(b->los_XP, 1), 20.0);
@@ -325,6 +329,38 @@ TEST_F(StandInTest, ImpellerChargesTheSetOfOhYoonAndChung) {
     run_model(b, H2_LOSS_S, 1);
     const double df = h2::losses::coppage_diffusion_factor(200.0, 200.0, 300.0, 60000.0, 20, 0.5);
     EXPECT_NEAR(at(b->los_XS, 1), 100.0 * (0.05 * df * df * 90000.0 + 454.747 + 155.709) / head, 1e-4);
+}
+
+// Aungier's choking loss on an impeller whose inducer throat (a helix of
+// 50 degrees from the axis on the mean radius 0.25 m, 0.225..0.275 m, no
+// edge thickness: 0.0504231 m2, less than the inlet annulus's share at the
+// inlet flow angle, pi 0.5 sin 40 x 0.05 = 0.0504844, so C_r = 1) passes
+// 1/1.05 of what its sonic area would: at p1 1e5 Pa, rho1 1.2, kappa 1.4,
+// w1 200 m/s the relative Mach number is 200 / 341.565 = 0.585540 and A/A*
+// 1.205897, so A_th/A* = 1.05 at G = 0.0504231 x 1.2 x 200 x 1.205897 /
+// 1.05 = 13.89831 kg/s; X = 0.5,
+// omega = (0.025 + 0.5^7)/2 = 0.01640625 on the relative head per total
+// density (p/rho)((T0/T)^3.5 - 1)/(T0/T)^2.5 = 18446.78 J/kg: 302.6425 J/kg,
+// 1.513212 % of w1^2/2. Far from choke, and on a stator, none.
+TEST_F(StandInTest, ImpellerInducerChargesItsChokingLoss) {
+    make_path(false);
+    bdLocals* b = block();
+    b->elem_sectType[1] = 1.0;  // radial sections
+    row(1, 1500.0, 20, 40, 90, 40, 70, 200, 150);
+    b->isd_p1[1][0] = 1e5;
+    b->isd_Ro1[1][0] = 1.2;
+    b->isd_k[1][0] = 1.4;
+    ASSERT_EQ(InitLoses(), 0);
+    const auto profile_at = [&](double G) {
+        b->elem_G1[1] = G;
+        run_model(b, H2_LOSS_P, 1);
+        return at(b->los_XP, 1);
+    };
+    const double far = profile_at(5.0);
+    EXPECT_NEAR(profile_at(13.89831) - far, 1.513212, 1e-4);
+    EXPECT_DOUBLE_EQ(profile_at(5.0 * 1.1), far);
+    b->bld_wp[1] = 0.0;
+    EXPECT_DOUBLE_EQ(profile_at(13.89831), far);
 }
 
 // An open impeller's shaft heats its gas by Oh's recirculation and Aungier's
@@ -550,6 +586,24 @@ TEST(LossCorrelations, CentrifugalSet) {
     EXPECT_DOUBLE_EQ(coppage_diffusion_factor(200.0, 200.0, 300.0, 0.0, 20, 0.5), 0.0);
     // W2/W1 0.6, work 0.7 U2^2, Z 20, D1/D2 0.5: 0.4 + 0.525 / ((1/0.6)(3.18310 + 1)).
     EXPECT_NEAR(coppage_diffusion_factor(200.0, 120.0, 300.0, 0.7 * 90000.0, 20, 0.5), 0.475303, 1e-5);
+}
+
+// Aungier's (2000) choking loss of an inducer: X = 11 - 10 C_r A_th/A*,
+// omega = (0.05 X + X^7)/2 for X > 0; and the isentropic area ratio A/A* of
+// the gas tables (1 at sonic speed, 1.33984 at Mach 0.5 for kappa 1.4).
+TEST(LossCorrelations, InducerChokingLoss) {
+    using namespace h2::losses;
+    EXPECT_DOUBLE_EQ(sonic_area_ratio(1.0, 1.4), 1.0);
+    EXPECT_NEAR(sonic_area_ratio(0.5, 1.4), 1.33984, 1e-5);
+    EXPECT_DOUBLE_EQ(sonic_area_ratio(0.0, 1.4), 0.0);
+    EXPECT_DOUBLE_EQ(aungier_choke_loss_coefficient(1.0, 1.1), 0.0);
+    EXPECT_DOUBLE_EQ(aungier_choke_loss_coefficient(1.0, 1.3), 0.0);
+    EXPECT_NEAR(aungier_choke_loss_coefficient(1.0, 1.05), 0.01640625, 1e-12);
+    EXPECT_NEAR(aungier_choke_loss_coefficient(1.0, 1.0), 0.525, 1e-12);
+    // A contraction below 1 moves the onset: X = 11 - 9.5 = 1.5.
+    EXPECT_NEAR(aungier_choke_loss_coefficient(0.95, 1.0), (0.075 + std::pow(1.5, 7)) / 2.0, 1e-9);
+    // A contraction ratio above 1 is held at 1.
+    EXPECT_DOUBLE_EQ(aungier_choke_loss_coefficient(1.2, 1.05), aungier_choke_loss_coefficient(1.0, 1.05));
 }
 
 // The vaneless diffuser's march against the closed forms of its flow: without

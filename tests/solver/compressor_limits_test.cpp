@@ -45,6 +45,24 @@ TEST_F(ThroatTest, AreaIsThePassageOpeningOverTheHeight) {
     EXPECT_EQ(h2::row_throat_area(*b, 1), 0.0);
 }
 
+// An impeller's inducer is a helix through its mean-line angle: at 59.5
+// degrees from the axis on the mean radius 92.5 mm, tan(beta) = 18.353 r,
+// its rings 2 pi r cos(beta) dr from 45 to 140 mm open
+// (2 pi / 18.353^2)(sqrt(1 + (18.353 x 0.14)^2) - sqrt(1 + (18.353 x 0.045)^2))
+// = 0.0272382 m2, 2.8 % less than pi d1 sin(B1m) l1 = 0.0280230; the edges
+// take 20 x 0.001 x 0.095 of it.
+TEST_F(ThroatTest, AnImpellersInducerIsAHelix) {
+    make({Elem::Inlet, Elem::Rotor}, 1);
+    b->elem_sectType[1] = 1.0;  // radial
+    b->bld_wp[1] = 1466.0;
+    b->bld_d1[1] = 0.185;
+    b->bld_l1[1] = 0.095;
+    b->bld_z[1] = 20.0;
+    b->cas_B1g[1][0] = 149.5;
+    b->cas_r1[1][0] = 0.0005;
+    EXPECT_NEAR(h2::row_throat_area(*b, 1), 0.0272382 - 20.0 * 0.001 * 0.095, 2e-7);
+}
+
 // Lieblein: D = 1 - W2/W1 + |dWu| / (2 sigma W1).
 TEST(DiffusionFactor, IsLiebleinsDefinition) {
     EXPECT_DOUBLE_EQ(h2::diffusion_factor(200.0, 150.0, 60.0, 1.5), 1.0 - 0.75 + 60.0 / 600.0);

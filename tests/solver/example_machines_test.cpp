@@ -78,6 +78,14 @@ TEST(CompressorExample, MeetsItsDesignTriangles) {
     const double eta = ideal / (b->isd_i2x[stator][m] - b->elem_i0[0]);
     EXPECT_NEAR(eta, 0.91, 0.03);
     EXPECT_NEAR(pix, 1.30, 0.03);
+    // Both rows fall short of their exit metal angles, back towards their
+    // inlet metal angles: the rotor's flow leaves above its 119.5 degrees
+    // (inlet 144.5), the stator's below its 60.5 (inlet 35.5).
+    for (const int row : {rotor, stator}) {
+        const double in = b->cas_B1g[row][m], metal = b->cas_B2a[row][m], flow = b->cas_B2[row][m];
+        EXPECT_GT((flow - metal) * (in - metal), 0.0) << row << ": " << flow;
+        EXPECT_LT(std::fabs(flow - metal), 15.0) << row;
+    }
     bterm();
     bend_threading();
 }

@@ -1,0 +1,36 @@
+// The throat of a centrifugal impeller's inducer, shared by the choke limit
+// of the analysis and the choking loss of the impeller's loss models.
+#pragma once
+
+#include <cmath>
+
+namespace h2 {
+
+// Throat area of an inducer of mean diameter d1 and blade height l1 (hub and
+// tip radii (d1 -+ l1)/2) whose z blades, each edge_thickness thick, meet the
+// flow at the mean-line angle beta_m from the axis, degrees. An inducer is a
+// helix of constant lead, so that axial inflow of one meridional speed meets
+// it without incidence from hub to tip: tan beta = k r with k = tan beta_m /
+// r_m. Each ring dr then opens 2 pi r cos beta dr, which integrates to
+//   A = (2 pi / k^2) (sqrt(1 + k^2 r_t^2) - sqrt(1 + k^2 r_h^2)) - z t l1,
+// the annulus pi (r_t^2 - r_h^2) less the edges for an axial blade (k = 0).
+// 0 where the inducer is not described or its edges fill the passage.
+inline double helical_inducer_throat(double d1, double l1, double beta_m_deg, double z,
+                                     double edge_thickness) {
+    constexpr double kPi = 3.14159265358979323846;
+    if (!(d1 > 0.0) || !(l1 > 0.0) || !(z > 0.0) || !std::isfinite(d1 * l1 * z * beta_m_deg)) return 0.0;
+    const double rm = d1 / 2.0, rt = (d1 + l1) / 2.0, rh = std::fmax((d1 - l1) / 2.0, 0.0);
+    const double tb = std::fabs(std::tan(beta_m_deg * kPi / 180.0));
+    if (!std::isfinite(tb)) return 0.0;
+    const double k = tb / rm;
+    double open;
+    if (k * rt < 1e-6) {
+        open = kPi * (rt * rt - rh * rh);
+    } else {
+        open = 2.0 * kPi / (k * k) * (std::sqrt(1.0 + k * k * rt * rt) - std::sqrt(1.0 + k * k * rh * rh));
+    }
+    const double area = open - z * std::fmax(edge_thickness, 0.0) * l1;
+    return area > 0.0 ? area : 0.0;
+}
+
+}  // namespace h2
