@@ -3,12 +3,20 @@
 // the installed property function). Each case is solved and checked once
 // (result 0, efficiency below 1, every rotor's power positive) before it is
 // timed; a case that fails the check is reported, not timed.
+//
+// The property-call bound of a solve is the time its property calls alone
+// take: the calls of the checked solve are recorded with their arguments and
+// replayed through the same installed function, in the same order (so a
+// plug-in's own cache hits and misses as it did in the solve). Each solve
+// bench reports the least solve time, the least replay time and their ratio,
+// all three measured in the one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,9 +34,40 @@ namespace {
 thread_local FluidFunc counted_fluid = nullptr;
 thread_local long long property_calls = 0;
 
+struct PropertyCall {
+    int code;
+    double a, b, c;
+    int which;
+};
+// The calls of a solve, when recording.
+thread_local std::vector<PropertyCall>* recorded_calls = nullptr;
+
 double counting_fluid(int code, double a, double b, double c, int which) {
     ++property_calls;
+    if (recorded_calls != nullptr) recorded_calls->push_back({code, a, b, c, which});
     return counted_fluid(code, a, b, c, which);
+}
+
+// The thread's CPU time: a solve or replay that the shared machine preempts
+// is not charged the wait.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The least time of one replay of the recorded calls through the installed
+// function, over `replays` replays.
+double least_replay_seconds(const std::vector<PropertyCall>& calls, FluidFunc f, int replays) {
+    double least = 1e30;
+    for (int r = 0; r < replays; ++r) {
+        const double start = thread_seconds();
+        double sum = 0.0;
+        for (const PropertyCall& c : calls) sum += f(c.code, c.a, c.b, c.c, c.which);
+        benchmark::DoNotOptimize(sum);
+        least = std::min(least, thread_seconds() - start);
+    }
+    return least;
 }
 
 void count_properties(bdLocals* b) {
@@ -162,7 +201,10 @@ void time_solves(benchmark::State& state, Prepare prepare) {
     }
     count_properties(get_bdLocals());
     property_calls = 0;
+    std::vector<PropertyCall> calls_of_solve;
+    recorded_calls = &calls_of_solve;
     const int result = bestXN();
+    recorded_calls = nullptr;
     const bdLocals* b = get_bdLocals();
     const long long calls = property_calls;
     state.counters["iterations"] = b->iter;
@@ -185,13 +227,23 @@ void time_solves(benchmark::State& state, Prepare prepare) {
         bend_threading();
         return;
     }
+    double least_solve = 1e30;
     for (auto _ : state) {
         state.PauseTiming();
         prepare();
         count_properties(get_bdLocals());
         state.ResumeTiming();
+        const double start = thread_seconds();
         benchmark::DoNotOptimize(bestXN());
+        least_solve = std::min(least_solve, thread_seconds() - start);
     }
+    // The replays run through the wrapper the solves called, on the state the
+    // last solve left in the plug-in.
+    const int replays = static_cast<int>(std::clamp<benchmark::IterationCount>(state.iterations(), 20, 2000));
+    const double least_bound = least_replay_seconds(calls_of_solve, &counting_fluid, replays);
+    state.counters["solve_min_ms"] = 1e3 * least_solve;
+    state.counters["bound_min_ms"] = 1e3 * least_bound;
+    state.counters["solve_to_bound"] = least_solve / least_bound;
     bterm();
     bend_threading();
 }
