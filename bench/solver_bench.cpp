@@ -11,6 +11,7 @@
 // bench reports the least solve time, the least replay time and their ratio,
 // all three measured in the one run.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -132,13 +133,30 @@ std::string turbine_text(int ni, bool models) {
     return s;
 }
 
+// The case files this process wrote, removed when it ends.
+struct WrittenFiles {
+    std::vector<std::string> names;
+    WrittenFiles() = default;
+    WrittenFiles(const WrittenFiles&) = delete;
+    WrittenFiles& operator=(const WrittenFiles&) = delete;
+    ~WrittenFiles() {
+        for (const std::string& n : names) std::remove(n.c_str());
+    }
+};
+
+// Named by the process: two bench processes at once (a shared machine) would
+// otherwise rewrite each other's file while it is loaded.
 std::string case_file(int ni, bool models) {
-    const std::string name = (std::filesystem::temp_directory_path() /
-                              ("h2bench_turbine_" + std::to_string(ni) + (models ? "m" : "g") + ".dat"))
-                                 .string();
+    const std::string name =
+        (std::filesystem::temp_directory_path() / ("h2bench_turbine_" + std::to_string(::getpid()) + "_" +
+                                                   std::to_string(ni) + (models ? "m" : "g") + ".dat"))
+            .string();
+    static WrittenFiles written;
     if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
         std::fputs(turbine_text(ni, models).c_str(), f);
         std::fclose(f);
+        if (std::find(written.names.begin(), written.names.end(), name) == written.names.end())
+            written.names.push_back(name);
     }
     return name;
 }
