@@ -64,6 +64,12 @@ double* alloc_elem_array(bdLocals* b, int n) {
 double** alloc_elem_matrix(bdLocals* b, int N, int NI) {
     if (N < 0) return nullptr;
     const std::size_t rows = N > 0 ? static_cast<std::size_t>(N) : 1u;
+    if (NI < 0) {
+        // Rows of no size cannot be made: the table's rows stay absent, the
+        // table counted as incomplete.
+        b->allocated1 = 0;
+        return static_cast<double**>(std::calloc(rows, sizeof(double*)));
+    }
     const std::size_t stride = NI > 0 ? static_cast<std::size_t>(NI) : 1u;
     // The rows start at the first place after the pointers that a double may take.
     const std::size_t pointers =

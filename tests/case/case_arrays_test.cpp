@@ -83,7 +83,9 @@ TEST_F(CaseArrays, EveryRowHoldsItsOwnStreamlineValues) {
             for (int i = 0; i < N; ++i)
                 for (int j = 0; j < NI; ++j) EXPECT_EQ(t[i][j], number++) << "N " << N << " NI " << NI;
         // Rows of no streamline are still distinct places.
-        if (NI == 0) EXPECT_NE(tables[0][0], tables[0][1]);
+        if (NI == 0) {
+            EXPECT_NE(tables[0][0], tables[0][1]);
+        }
         EXPECT_EQ(free_probdata(), 0);
         EXPECT_EQ(block()->allocated1, 0);
         EXPECT_EQ(block()->allocated2, 0);
