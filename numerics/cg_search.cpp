@@ -40,40 +40,6 @@ double parabola_vertex(const LinePoint& A, const LinePoint& B, const LinePoint& 
            D;
 }
 
-// Successive parabolas through a bracket a < b < c (or reversed) whose middle
-// is the best, from the trial point T, until the vertex moves less than tol.
-double climb_parabolas(LineFunc f, LinePoint a, LinePoint b, LinePoint c, double T, int count, double tol) {
-    double A = a.x, fA = a.f;
-    double B = b.x, fB = b.f;
-    double C = c.x, fC = c.f;
-    for (;;) {
-        const double fT = f(T);
-        ++count;
-        // The better of T and B becomes the middle M (B on a tie); the other,
-        // W, replaces the outer point on its own side of M.
-        const bool T_better = fT > fB;
-        const double M = T_better ? T : B, fM = T_better ? fT : fB;
-        const double W = T_better ? B : T, fW = T_better ? fB : fT;
-        if ((M - A) * (W - M) > 0.0) {
-            C = W;
-            fC = fW;
-        } else {
-            A = W;
-            fA = fW;
-        }
-        B = M;
-        fB = fM;
-
-        // Vertex of the parabola through (A, fA), (B, fB), (C, fC).
-        const double D = (B - C) * fA + (C - A) * fB + (A - B) * fC;
-        if (D == 0.0) return B;
-        T = parabola_vertex({A, fA}, {B, fB}, {C, fC}, D);
-
-        if (count > kMaxLineSteps) return T;
-        if (std::fabs(B - T) <= tol) return T;
-    }
-}
-
 // The vertex of the parabola through three points when it is a maximum
 // (the second divided difference negative), taken relative to the points
 // themselves so that close points near a large abscissa keep their digits;
@@ -85,15 +51,17 @@ double concave_vertex(const LinePoint& p, const LinePoint& q, const LinePoint& r
     return 0.5 * (p.x + q.x) - d1 / (2.0 * d2);
 }
 
-// As climb_parabolas, but each new trial point is the vertex through the
-// three best points met so far whenever that is a maximum inside the
-// bracket: a bracket end far from the answer no longer holds every parabola
-// to it. Near a smooth maximum the best three close in on it together, and
-// the steps shrink faster than the bracket's (the hub-speed walk of a span
-// march took six or seven parabolas to its tolerance through the bracket).
-// The bracket parabola stays the fallback.
-double climb_best_parabolas(LineFunc f, LinePoint a, LinePoint b, LinePoint c, double T, int count,
-                            double tol) {
+// Successive parabolas through a bracket a < b < c (or reversed) whose middle
+// is the best, from the trial point T, until the vertex moves less than tol.
+// With through_best, each new trial point is the vertex through the three
+// best points met so far whenever that is a maximum inside the bracket: a
+// bracket end far from the answer no longer holds every parabola to it, and
+// near a smooth maximum the best three close in on it together (the
+// hub-speed walk of a span march took six to fourteen parabolas to its
+// tolerance through the bracket, two or three through its best points). The
+// bracket parabola stays the fallback.
+double climb(LineFunc f, LinePoint a, LinePoint b, LinePoint c, double T, int count, double tol,
+             bool through_best) {
     double A = a.x, fA = a.f;
     double B = b.x, fB = b.f;
     double C = c.x, fC = c.f;
@@ -104,6 +72,8 @@ double climb_best_parabolas(LineFunc f, LinePoint a, LinePoint b, LinePoint c, d
     for (;;) {
         const double fT = f(T);
         ++count;
+        // The better of T and B becomes the middle M (B on a tie); the other,
+        // W, replaces the outer point on its own side of M.
         const bool T_better = fT > fB;
         const double M = T_better ? T : B, fM = T_better ? fT : fB;
         const double W = T_better ? B : T, fW = T_better ? fB : fT;
@@ -128,11 +98,11 @@ double climb_best_parabolas(LineFunc f, LinePoint a, LinePoint b, LinePoint c, d
             R = t;
         }
 
+        // Vertex of the parabola through (A, fA), (B, fB), (C, fC).
         const double D = (B - C) * fA + (C - A) * fB + (A - B) * fC;
         if (D == 0.0) return B;
-        const double best = concave_vertex(P, Q, R);
-        const bool inside = (best - A) * (C - best) > 0.0;
-        T = inside ? best : parabola_vertex({A, fA}, {B, fB}, {C, fC}, D);
+        const double best = through_best ? concave_vertex(P, Q, R) : std::numeric_limits<double>::quiet_NaN();
+        T = (best - A) * (C - best) > 0.0 ? best : parabola_vertex({A, fA}, {B, fB}, {C, fC}, D);
 
         if (count > kMaxLineSteps) return T;
         if (std::fabs(B - T) <= tol) return T;
@@ -244,10 +214,8 @@ double line_value(double t) {
 
 namespace {
 
-using Climb = double (*)(LineFunc, LinePoint, LinePoint, LinePoint, double, int, double);
-
-// The walk of line_max, then the climb given.
-double walk_and_climb(LineFunc f, double x0, double h, double tol, Climb climb) {
+// The walk of line_max, then the climb.
+double walk_and_climb(LineFunc f, double x0, double h, double tol, bool through_best) {
     int count = 2;
     const double f0 = f(x0);
     const double f1 = f(x0 + h);
@@ -278,17 +246,15 @@ double walk_and_climb(LineFunc f, double x0, double h, double tol, Climb climb) 
         f_cur = f_next;
     }
     const double T = next - 0.5 * h;  // first trial point, between the best and the last
-    return climb(f, {prev, f_prev}, {cur, f_cur}, {next, f_next}, T, count, tol);
+    return climb(f, {prev, f_prev}, {cur, f_cur}, {next, f_next}, T, count, tol, through_best);
 }
 
 }  // namespace
 
-double line_max(LineFunc f, double x0, double h, double tol) {
-    return walk_and_climb(f, x0, h, tol, &climb_parabolas);
-}
+double line_max(LineFunc f, double x0, double h, double tol) { return walk_and_climb(f, x0, h, tol, false); }
 
 double line_max_best(LineFunc f, double x0, double h, double tol) {
-    return walk_and_climb(f, x0, h, tol, &climb_best_parabolas);
+    return walk_and_climb(f, x0, h, tol, true);
 }
 
 double line_max_warm(LineFunc f, double x0, double h, double tol) {
@@ -321,7 +287,7 @@ double line_max_warm(LineFunc f, double x0, double h, double tol) {
     if (D == 0.0) return B.x;
     const double T = parabola_vertex(A, B, C, D);
     if (std::fabs(B.x - T) <= tol) return T;
-    return climb_best_parabolas(f, A, B, C, T, count, tol);
+    return climb(f, A, B, C, T, count, tol, true);
 }
 
 double brent_max(LineFunc f, double a, double b, double tol) {
