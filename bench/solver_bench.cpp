@@ -40,13 +40,18 @@ struct PropertyCall {
     double a, b, c;
     int which;
 };
-// The calls of a solve, when recording.
-thread_local std::vector<PropertyCall>* recorded_calls = nullptr;
-
 double counting_fluid(int code, double a, double b, double c, int which) {
     ++property_calls;
-    if (recorded_calls != nullptr) recorded_calls->push_back({code, a, b, c, which});
     return counted_fluid(code, a, b, c, which);
+}
+
+// The checked solve's calls, recorded on their way to the counting wrapper
+// (installed for that solve only: the timed solves call the wrapper alone).
+thread_local std::vector<PropertyCall>* recorded_calls = nullptr;
+
+double recording_fluid(int code, double a, double b, double c, int which) {
+    recorded_calls->push_back({code, a, b, c, which});
+    return counting_fluid(code, a, b, c, which);
 }
 
 // The thread's CPU time: a solve or replay that the shared machine preempts
@@ -221,7 +226,9 @@ void time_solves(benchmark::State& state, Prepare prepare) {
     property_calls = 0;
     std::vector<PropertyCall> calls_of_solve;
     recorded_calls = &calls_of_solve;
+    get_bdLocals()->fluid_func = &recording_fluid;
     const int result = bestXN();
+    get_bdLocals()->fluid_func = &counting_fluid;
     recorded_calls = nullptr;
     const bdLocals* b = get_bdLocals();
     const long long calls = property_calls;
@@ -236,6 +243,14 @@ void time_solves(benchmark::State& state, Prepare prepare) {
     for (double n : N) least = std::min(least, n);
     state.counters["least_stage_kW"] = least / 1000.0;
     state.counters["pressure_ratio"] = b->elem_p0[0] / b->elem_p2[b->cyld_ns];
+    // A solve that installed another function on its way would leave calls
+    // out of the record, and the bound short.
+    if (static_cast<long long>(calls_of_solve.size()) != calls) {
+        state.SkipWithError("the recorded calls are not the counted ones");
+        bterm();
+        bend_threading();
+        return;
+    }
     if (result != 0 || !(b->cyld_eff < 1.0) || !(least > 0.0)) {
         state.SkipWithError(("not a converged turbine whose every stage does work: result " +
                              std::to_string(result) + ", least stage power " +
