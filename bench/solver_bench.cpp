@@ -3,12 +3,21 @@
 // the installed property function). Each case is solved and checked once
 // (result 0, efficiency below 1, every rotor's power positive) before it is
 // timed; a case that fails the check is reported, not timed.
+//
+// The property-call bound of a solve is the time its property calls alone
+// take: the calls of the checked solve are recorded with their arguments and
+// replayed through the same installed function, in the same order (so a
+// plug-in's own cache hits and misses as it did in the solve). Each solve
+// bench reports the least solve time, the least replay time and their ratio,
+// all three measured in the one run.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,9 +35,45 @@ namespace {
 thread_local FluidFunc counted_fluid = nullptr;
 thread_local long long property_calls = 0;
 
+struct PropertyCall {
+    int code;
+    double a, b, c;
+    int which;
+};
 double counting_fluid(int code, double a, double b, double c, int which) {
     ++property_calls;
     return counted_fluid(code, a, b, c, which);
+}
+
+// The checked solve's calls, recorded on their way to the counting wrapper
+// (installed for that solve only: the timed solves call the wrapper alone).
+thread_local std::vector<PropertyCall>* recorded_calls = nullptr;
+
+double recording_fluid(int code, double a, double b, double c, int which) {
+    recorded_calls->push_back({code, a, b, c, which});
+    return counting_fluid(code, a, b, c, which);
+}
+
+// The thread's CPU time: a solve or replay that the shared machine preempts
+// is not charged the wait.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The least time of one replay of the recorded calls through the installed
+// function, over `replays` replays.
+double least_replay_seconds(const std::vector<PropertyCall>& calls, FluidFunc f, int replays) {
+    double least = 1e30;
+    for (int r = 0; r < replays; ++r) {
+        const double start = thread_seconds();
+        double sum = 0.0;
+        for (const PropertyCall& c : calls) sum += f(c.code, c.a, c.b, c.c, c.which);
+        benchmark::DoNotOptimize(sum);
+        least = std::min(least, thread_seconds() - start);
+    }
+    return least;
 }
 
 void count_properties(bdLocals* b) {
@@ -93,13 +138,30 @@ std::string turbine_text(int ni, bool models) {
     return s;
 }
 
+// The case files this process wrote, removed when it ends.
+struct WrittenFiles {
+    std::vector<std::string> names;
+    WrittenFiles() = default;
+    WrittenFiles(const WrittenFiles&) = delete;
+    WrittenFiles& operator=(const WrittenFiles&) = delete;
+    ~WrittenFiles() {
+        for (const std::string& n : names) std::remove(n.c_str());
+    }
+};
+
+// Named by the process: two bench processes at once (a shared machine) would
+// otherwise rewrite each other's file while it is loaded.
 std::string case_file(int ni, bool models) {
-    const std::string name = (std::filesystem::temp_directory_path() /
-                              ("h2bench_turbine_" + std::to_string(ni) + (models ? "m" : "g") + ".dat"))
-                                 .string();
+    const std::string name =
+        (std::filesystem::temp_directory_path() / ("h2bench_turbine_" + std::to_string(::getpid()) + "_" +
+                                                   std::to_string(ni) + (models ? "m" : "g") + ".dat"))
+            .string();
+    static WrittenFiles written;
     if (std::FILE* f = std::fopen(name.c_str(), "wb")) {
         std::fputs(turbine_text(ni, models).c_str(), f);
         std::fclose(f);
+        if (std::find(written.names.begin(), written.names.end(), name) == written.names.end())
+            written.names.push_back(name);
     }
     return name;
 }
@@ -162,7 +224,12 @@ void time_solves(benchmark::State& state, Prepare prepare) {
     }
     count_properties(get_bdLocals());
     property_calls = 0;
+    std::vector<PropertyCall> calls_of_solve;
+    recorded_calls = &calls_of_solve;
+    get_bdLocals()->fluid_func = &recording_fluid;
     const int result = bestXN();
+    get_bdLocals()->fluid_func = &counting_fluid;
+    recorded_calls = nullptr;
     const bdLocals* b = get_bdLocals();
     const long long calls = property_calls;
     state.counters["iterations"] = b->iter;
@@ -176,6 +243,14 @@ void time_solves(benchmark::State& state, Prepare prepare) {
     for (double n : N) least = std::min(least, n);
     state.counters["least_stage_kW"] = least / 1000.0;
     state.counters["pressure_ratio"] = b->elem_p0[0] / b->elem_p2[b->cyld_ns];
+    // A solve that installed another function on its way would leave calls
+    // out of the record, and the bound short.
+    if (static_cast<long long>(calls_of_solve.size()) != calls) {
+        state.SkipWithError("the recorded calls are not the counted ones");
+        bterm();
+        bend_threading();
+        return;
+    }
     if (result != 0 || !(b->cyld_eff < 1.0) || !(least > 0.0)) {
         state.SkipWithError(("not a converged turbine whose every stage does work: result " +
                              std::to_string(result) + ", least stage power " +
@@ -185,13 +260,23 @@ void time_solves(benchmark::State& state, Prepare prepare) {
         bend_threading();
         return;
     }
+    double least_solve = 1e30;
     for (auto _ : state) {
         state.PauseTiming();
         prepare();
         count_properties(get_bdLocals());
         state.ResumeTiming();
+        const double start = thread_seconds();
         benchmark::DoNotOptimize(bestXN());
+        least_solve = std::min(least_solve, thread_seconds() - start);
     }
+    // The replays run through the wrapper the solves called, on the state the
+    // last solve left in the plug-in.
+    const int replays = static_cast<int>(std::clamp<benchmark::IterationCount>(state.iterations(), 20, 2000));
+    const double least_bound = least_replay_seconds(calls_of_solve, &counting_fluid, replays);
+    state.counters["solve_min_ms"] = 1e3 * least_solve;
+    state.counters["bound_min_ms"] = 1e3 * least_bound;
+    state.counters["solve_to_bound"] = least_solve / least_bound;
     bterm();
     bend_threading();
 }

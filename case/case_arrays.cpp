@@ -30,10 +30,11 @@ void free_elem_array(bdLocals* b, double*& a) {
     --b->allocated1;
 }
 
+// A table and its rows are one allocation (alloc_elem_matrix): releasing
+// the table releases every row, counted one by one as their own releases were.
 void free_elem_matrix(bdLocals* b, double**& table) {
     if (table == nullptr) return;
-    b->allocated1 = b->alloc_elems;
-    for (int i = 0; i < b->alloc_elems; ++i) free_elem_array(b, table[i]);
+    b->allocated1 = 0;
     std::free(table);
     table = nullptr;
     --b->allocated2;
@@ -54,15 +55,32 @@ double* alloc_elem_array(bdLocals* b, int n) {
     return a;
 }
 
-// N rows of NI doubles; allocated2 counts it when every row exists.
+// N rows of NI doubles, zero-filled; allocated2 counts it, allocated1 its N
+// rows. The table of row pointers and the rows are one allocation, the rows
+// laid one after another behind the pointers (an empty row still has a place
+// of its own, so that it reads as present): a case of 21 elements took some
+// 4,000 allocations and as many releases per load, half of its load time.
+// Releasing the table (free_elem_matrix, sweep_arrays) releases its rows.
 double** alloc_elem_matrix(bdLocals* b, int N, int NI) {
     if (N < 0) return nullptr;
-    auto** table =
-        static_cast<double**>(std::calloc(N > 0 ? static_cast<std::size_t>(N) : 1u, sizeof(double*)));
-    if (table == nullptr) return nullptr;
-    b->allocated1 = 0;
-    for (int i = 0; i < N; ++i) table[i] = alloc_elem_array(b, NI);
-    if (b->allocated1 == N) ++b->allocated2;
+    const std::size_t rows = N > 0 ? static_cast<std::size_t>(N) : 1u;
+    if (NI < 0) {
+        // Rows of no size cannot be made: the table's rows stay absent, the
+        // table counted as incomplete.
+        b->allocated1 = 0;
+        return static_cast<double**>(std::calloc(rows, sizeof(double*)));
+    }
+    const std::size_t stride = NI > 0 ? static_cast<std::size_t>(NI) : 1u;
+    // The rows start at the first place after the pointers that a double may take.
+    const std::size_t pointers =
+        (rows * sizeof(double*) + alignof(double) - 1) / alignof(double) * alignof(double);
+    auto* block = static_cast<unsigned char*>(std::calloc(1, pointers + rows * stride * sizeof(double)));
+    if (block == nullptr) return nullptr;
+    auto** table = reinterpret_cast<double**>(block);
+    auto* values = reinterpret_cast<double*>(block + pointers);
+    for (int i = 0; i < N; ++i) table[i] = values + static_cast<std::size_t>(i) * stride;
+    b->allocated1 = N;
+    ++b->allocated2;
     return table;
 }
 
@@ -115,12 +133,10 @@ void sweep_arrays(bdLocals* b) {
             std::free(element_array(b, f));
             element_array(b, f) = nullptr;
         } else if (is_row_array(f.kind)) {
+            // The rows are part of the table's allocation.
             double**& table = row_table(b, f);
-            if (table) {
-                for (int i = 0; i < b->alloc_elems; ++i) std::free(table[i]);
-                std::free(table);
-                table = nullptr;
-            }
+            std::free(table);
+            table = nullptr;
         }
     }
     for (auto& slot : b->LossSlots) {

@@ -34,7 +34,14 @@ double cg_maximize(int n, int IM, int IP, int FRis, double acc_E, double acc_EE,
 // vertex moves less than tol; the abscissa of the largest value found.
 double line_max(LineFunc f, double x0, double h, double tol);
 
-// line_max from a point known to lie near the maximum (the last solve's
+// line_max's walk, then parabolas through the three best points met so far
+// whenever their vertex is a maximum inside the bracket (else through the
+// bracket): on a smooth maximum the steps shrink faster than line_max's,
+// whose far bracket end holds every parabola. Another sequence of trial
+// points, so an answer that differs from line_max's within tol.
+double line_max_best(LineFunc f, double x0, double h, double tol);
+
+// line_max_best from a point known to lie near the maximum (the last solve's
 // answer): x0 - h, x0 and x0 + h are tried as a bracket first, walked on
 // uphill with doubling steps only when x0 is not the best of them; then
 // successive parabolas, the first from the bracket itself.

@@ -717,6 +717,15 @@ private:
             } else if (is_row_array(field.kind)) {
                 double** t = row_table(&b, field);
                 if (t == nullptr) continue;
+                // Rows laid one after another (as the case arrays allocate
+                // them) copy as one run.
+                bool contiguous = t[0] != nullptr;
+                for (std::size_t i = 1; contiguous && i < rows; ++i) contiguous = t[i] == t[0] + i * nr;
+                if (contiguous) {
+                    runs_.push_back({t[0], rows * nr});
+                    size_ += rows * nr;
+                    continue;
+                }
                 if (std::all_of(t, t + rows, [](const double* r) { return r != nullptr; })) {
                     tables_.push_back({t, rows, nr});
                     size_ += rows * nr;

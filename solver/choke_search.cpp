@@ -893,7 +893,7 @@ int ChaVel2D(int i) {
         // the element has an outlet state; at Cmax/2 before.
         const bool warm = hub_prev > 0.0 && hub_prev < Cmax;
         const double walk = warm ? h2::line_max_warm(&chavel2d_residual, hub_prev, kWarmLineStep, kLineTol)
-                                 : h2::line_max(&chavel2d_residual, Cmax / 2, kLineStep, kLineTol);
+                                 : h2::line_max_best(&chavel2d_residual, Cmax / 2, kLineStep, kLineTol);
         b.flow_w2[i][0] = walk;
         const double defect = chavel2d_residual(walk);
         b.delta[i] = std::fabs(defect);

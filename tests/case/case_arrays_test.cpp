@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "case/case_arrays.h"
 #include "case/case_fields.h"
@@ -57,6 +59,37 @@ TEST_F(CaseArrays, SmallestSetIsCompleteAndZeroFilled) {
     EXPECT_EQ(block()->stream_grid, nullptr);
     for (LossEntry* slot : block()->LossSlots) EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(block()->elem_count, 1);
+}
+
+// Every row of every table holds its own NI values: each value written with
+// its own number reads back, and a fresh set starts at zero everywhere.
+TEST_F(CaseArrays, EveryRowHoldsItsOwnStreamlineValues) {
+    for (const auto& [N, NI] : {std::pair{5, 3}, std::pair{3, 1}, std::pair{2, 0}}) {
+        ASSERT_EQ(alloc_probdata(N, NI), 0);
+        std::vector<double**> tables;
+        for (const auto& f : h2::kFields)
+            if (h2::is_row_array(f.kind)) tables.push_back(*h2::field_at<double**>(block(), f.offset));
+        double number = 1.0;
+        for (double** t : tables)
+            for (int i = 0; i < N; ++i) {
+                ASSERT_NE(t[i], nullptr);
+                for (int j = 0; j < NI; ++j) {
+                    EXPECT_EQ(t[i][j], 0.0);
+                    t[i][j] = number++;
+                }
+            }
+        number = 1.0;
+        for (double** t : tables)
+            for (int i = 0; i < N; ++i)
+                for (int j = 0; j < NI; ++j) EXPECT_EQ(t[i][j], number++) << "N " << N << " NI " << NI;
+        // Rows of no streamline are still distinct places.
+        if (NI == 0) {
+            EXPECT_NE(tables[0][0], tables[0][1]);
+        }
+        EXPECT_EQ(free_probdata(), 0);
+        EXPECT_EQ(block()->allocated1, 0);
+        EXPECT_EQ(block()->allocated2, 0);
+    }
 }
 
 TEST_F(CaseArrays, LargestLoadedCaseHasRoomForTheWholeGrid) {

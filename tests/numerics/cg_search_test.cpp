@@ -329,6 +329,42 @@ TEST(LineMaxWarm, MeetsTheColdSearchOnAFunctionThatIsNoParabola) {
     EXPECT_LT(g_abscissae.size(), cold_calls);
 }
 
+// ---- line_max_best -----------------------------------------------------------
+
+// The squared miss of a march that closes at t = 1 only: the miss
+// u + 0.3 u^2 + 0.3 u^3 (u = t - 1) rises everywhere (its slope
+// 1 + 0.6 u + 0.9 u^2 has no root) and faster above 1 than below, so its
+// square is no parabola, as a span march's casing miss with the hub speed.
+double recorded_squared_miss(double t) {
+    g_abscissae.push_back(t);
+    const double u = t - 1.0;
+    const double d = u + 0.3 * u * u + 0.3 * u * u * u;
+    return -d * d;
+}
+
+TEST(LineMaxBest, ClosesOnTheMaximumInFewerStepsThanTheBracketParabolas) {
+    g_abscissae.clear();
+    const double bracket = h2::line_max(recorded_squared_miss, 0.2, 0.1, 1e-10);
+    const std::size_t bracket_calls = g_abscissae.size();
+    g_abscissae.clear();
+    const double best = h2::line_max_best(recorded_squared_miss, 0.2, 0.1, 1e-10);
+    EXPECT_NEAR(bracket, 1.0, 1e-9);
+    EXPECT_NEAR(best, 1.0, 1e-9);
+    // The same walk: the first points agree.
+    ASSERT_GE(g_abscissae.size(), 5u);
+    EXPECT_NEAR(g_abscissae[4], 1.7, 1e-12);
+    EXPECT_LT(g_abscissae.size(), bracket_calls);
+}
+
+TEST(LineMaxBest, AWarmBracketClosesOnTheSquaredMiss) {
+    // From 1.3, the best of 0.8, 1.3 and 1.8 is 0.8: one step down to -0.2
+    // closes the bracket, and the parabolas through the best points end
+    // within tol.
+    g_abscissae.clear();
+    EXPECT_NEAR(h2::line_max_warm(recorded_squared_miss, 1.3, 0.5, 1e-10), 1.0, 1e-9);
+    EXPECT_LT(g_abscissae.size(), 16u);
+}
+
 // ---- golden_max --------------------------------------------------------------
 
 double shifted_parabola(double t) {
