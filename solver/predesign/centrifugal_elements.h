@@ -88,6 +88,9 @@ double impeller_inlet_tip_diameter(const bdLocals& b, int i, int j);
 // Relative velocity ratio W2 / W1t of impeller i: its outlet relative velocity
 // over the relative velocity at its inlet tip (0 without an inlet velocity).
 double impeller_relative_diffusion(const bdLocals& b, int i, int j);
+// Velocity ratio c3 / c2 of vaned diffuser i: its outlet velocity over its
+// leading-edge velocity (0 without a leading-edge velocity).
+double vaned_diffuser_diffusion(const bdLocals& b, int i, int j);
 int rc_vldiff_design(int i);
 int rc_vaned_diff_design(int i);
 int rc_volin_design(int i, int volin_form, int imp);

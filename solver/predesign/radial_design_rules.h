@@ -23,4 +23,17 @@ inline double least_relative_diffusion(const double* block) {
     return given > 0.0 ? given : kLeastRelativeDiffusion;
 }
 
+// A vaned diffuser whose vane row slows its flow below this share of its
+// leading-edge velocity (c3 / c2 across the vanes) separates in its vane
+// channels: de Haller's velocity ratio, the same rule as the impeller's.
+inline constexpr double kLeastVaneDiffusion = 0.6;
+// A centrifugal module's own limit of the vane row's c3 / c2: slot 25 of its
+// prerequisite block (like slot 24, written by no default and read by no
+// other generator); 0 there means the default.
+inline constexpr int kVaneDiffusionSlot = 25;
+inline double least_vane_diffusion(const double* block) {
+    const double given = block != nullptr ? block[kVaneDiffusionSlot] : 0.0;
+    return given > 0.0 ? given : kLeastVaneDiffusion;
+}
+
 }  // namespace h2::predesign

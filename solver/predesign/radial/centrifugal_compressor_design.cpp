@@ -248,6 +248,17 @@ int RadCompDesign(int m) {
                               least);
         }
     }
+    // Every vaned diffuser against the diffusion its vane channels can hold.
+    if (r.diff_form == 2) {
+        const double vane_least = least_vane_diffusion(case_prereq(&b));
+        for (int k = 0; k < n; ++k) {
+            const double ratio = vaned_diffuser_diffusion(b, impeller_of(r, per, k) + 1, j);
+            if (!(ratio >= vane_least)) {
+                return impossible(b, m, "vaned diffuser of stage %d diffuses to c3/c2 = %.3f, below %g",
+                                  k + 1, ratio, vane_least);
+            }
+        }
+    }
     return 0;
 }
 

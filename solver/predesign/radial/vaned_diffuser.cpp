@@ -35,6 +35,11 @@ VaneArc vane_arc(double d1, double d2, double b1g, double a2, double divergence)
     return v;
 }
 
+double vaned_diffuser_diffusion(const bdLocals& b, int i, int j) {
+    const double c_in = b.flow_c1[i][j];
+    return c_in != 0.0 ? b.flow_c2[i][j] / c_in : 0.0;
+}
+
 int rc_vaned_diff_design(int i) {
     bdLocals& b = *get_bdLocals();
     const int m = b.cyld_nr / 2;

@@ -25,7 +25,8 @@ constexpr std::array<Default, kPrereqSlots> kDefaults{{
     v(-1.0), v(1.0), v(0.01), v(6.0), v(0.65), v(0.75), v(0.7), v(0.05), v(0.01), v(0.5),
     // 10-19
     v(0.3), v(0.002), v(2.0), v(10.0), v(100.0), v(0.2), v(0.1), v(0.3), v(1.25), v(0.001),
-    // 20-29: 24-29 host and composition (28, 29 the row modes)
+    // 20-29: 24-29 host and composition (24, 25 a centrifugal module's least
+    // W2/W1t and vane-row c3/c2, 0 for the rules' own; 28, 29 the row modes)
     v(0.001), v(0.05), v(1.0), v(1.0), kKeep, kKeep, kKeep, kKeep, kKeep, kKeep,
     // 30-39: compressor and fan rows (34: pitch per chord of a fan or guide
     // row that has none, a solidity of 1.25 as fan rotors are laid out)

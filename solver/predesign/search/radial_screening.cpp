@@ -21,13 +21,26 @@ std::string radial_design_rule_broken(const bdLocals& b, std::string* rule) {
     const int j = b.cyld_nr / 2;
     char why[200];
     for (int i = 1; i <= b.cyld_ns; ++i) {
-        if (b.bld_wp[i] == 0.0 || b.elem_stagType[i] != 1.0) continue;
+        if (b.elem_stagType[i] != 1.0) continue;
         const double number = b.elem_moduleNum[i];
         if (!(number >= 0.0 && number < static_cast<double>(PD_MODULE_MAX))) continue;
         const int m = static_cast<int>(number);
         const PD_module* rec = module(m);
         if (rec == nullptr) continue;
-        if (rec->type == TURB_RADIAL) {
+        if (b.bld_wp[i] == 0.0) {
+            // A centrifugal module's vane row straight behind its impeller is
+            // its vaned diffuser.
+            if (rec->type != COMP_RADIAL || b.bld_wp[i - 1] == 0.0 || b.elem_stagType[i - 1] != 1.0) continue;
+            const double ratio = vaned_diffuser_diffusion(b, i, j);
+            const double least = least_vane_diffusion(prereq_block(m));
+            if (!(ratio >= least)) {
+                std::snprintf(why, sizeof why,
+                              "module %d COMP_RADIAL: vaned diffuser %d diffuses to c3/c2 = %.3f, below %g",
+                              m, i, ratio, least);
+                broken("COMP_RADIAL vaned diffuser c3/c2");
+                return why;
+            }
+        } else if (rec->type == TURB_RADIAL) {
             // The wheel's inlet radius is its nozzle's exit radius.
             const double d2 = b.bld_d2[i], l2 = b.bld_l2[i], d1 = b.bld_d2[i - 1];
             const double tip = d1 != 0.0 ? (d2 + l2) / d1 : 0.0;

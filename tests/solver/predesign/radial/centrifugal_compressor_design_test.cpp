@@ -581,6 +581,46 @@ TEST_F(CentrifugalModule, ImpellersThatDiffuseTooFarAreRefused) {
     prereq()[24] = 0.0;
 }
 
+// A vaned diffuser's vane row slows the flow from its leading edge to its
+// outlet to c3 / c2 = 0.6 or more, or to the module's own limit in slot 25 of
+// its prerequisite block: below it the module gets 101 and says why.
+TEST_F(CentrifugalModule, VanedDiffusersThatDiffuseTooFarAreRefused) {
+    struct Case {
+        double slot25, limit;
+        int result;
+    };
+    for (const Case c : {Case{0.0, 0.6, 0}, Case{0.9, 0.9, 101}}) {
+        SCOPED_TRACE(c.slot25);
+        model(1.8e5, 1.0, 1.0);
+        record(0).diff_form = 2;
+        prereq()[25] = c.slot25;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(RadCompDesign(0), c.result);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        const bdLocals& b = *block();
+        const int vd = 2;  // behind impeller 1 (the module inlet carries the guide vanes)
+        EXPECT_EQ(b.elem_stagType[vd], 1.0);
+        EXPECT_EQ(b.bld_wp[vd], 0.0);
+        const double c_le = std::hypot(b.flow_c1r[vd][0], b.flow_c1u[vd][0]);
+        const double c_out = std::hypot(b.flow_c2s[vd][0], b.flow_c2u[vd][0]);
+        const double ratio = c_out / c_le;
+        EXPECT_EQ(ratio < c.limit, c.result == 101) << ratio;
+        if (c.result == 101) {
+            char line[200];
+            std::snprintf(
+                line, sizeof line,
+                "module 0 COMP_RADIAL: vaned diffuser of stage 1 diffuses to c3/c2 = %.3f, below %g\n", ratio,
+                c.limit);
+            EXPECT_EQ(printed, "\n" + std::string(line));  // an error line
+            EXPECT_EQ(b.cyld_Nc, 0.0);
+        } else {
+            EXPECT_GE(ratio, 0.6);
+            EXPECT_EQ(printed.find("COMP_RADIAL"), std::string::npos);
+        }
+    }
+    prereq()[25] = 0.0;
+}
+
 // Targets the module cannot meet end it with 101 and one line naming the
 // module, the target and the reason.
 TEST_F(CentrifugalModule, ImpossibleTargetsSayWhy) {

@@ -1,7 +1,8 @@
 // Radial machines over a 64-point search: every point the search keeps obeys
 // the published design rules the generators hold (buildable radial turbine
 // wheels, Rohlik's r2t/r1 <= 0.78 and hub/tip >= 0.3; impellers that diffuse
-// no further than W2/W1t = 0.6 and deliver Wiesner's swirl for their blades)
+// no further than W2/W1t = 0.6 and deliver Wiesner's swirl for their blades,
+// vaned diffusers that slow their flow no further than c3/c2 = 0.6)
 // and the first law (shaft power = G (h0 + gz out - h0 + gz in)); a wheel's
 // mixed-out outlet carries its flow (rho c_m A = G) with h0 = h + c^2/2; the best
 // machine's efficiency lies in the published band for its flow or specific
@@ -16,6 +17,7 @@
 #include "halvorine2/predesign.h"
 #include "solver/gravity_head.h"
 #include "solver/predesign/centrifugal_elements.h"
+#include "solver/predesign/predesign_tables.h"
 #include "tests/solver/predesign/search/search_fixture.h"
 
 namespace {
@@ -34,6 +36,8 @@ double rohlik_optimum(double Ns) {
 struct Kept {
     int point = 0;
     std::vector<double> tip_ratio, hub_tip, blades, diffusion, slip_error;
+    // Every vaned diffuser's velocity ratio c3 / c2 across its vanes.
+    std::vector<double> vane_diffusion;
     // Radial turbine wheel, relative to its Euler work: rothalpy through the
     // blade flow, the Euler work against the blade flow's total-enthalpy
     // drop, the outlet against the mix of blade flow and tip leakage.
@@ -107,6 +111,12 @@ void record_point(bdLocals* b, uintptr_t turbine) {
     double shaft = 0.0, gz = 0.0;
     for (int i = 1; i <= ns; ++i) gz += grav_head_in(i, 0) + grav_head_out(i, 0);
     for (int i = 1; i <= ns; ++i) {
+        // A vaned diffuser: a vane row without blade speed behind an impeller.
+        if (turbine == 0 && b->bld_wp[i] == 0.0 && b->elem_stagType[i] == 1.0 && b->bld_wp[i - 1] != 0.0) {
+            const double c3 = std::hypot(b->flow_c2s[i][0], b->flow_c2u[i][0]);
+            const double c2 = std::hypot(b->flow_c1r[i][0], b->flow_c1u[i][0]);
+            k.vane_diffusion.push_back(c3 / c2);
+        }
         if (b->bld_wp[i] == 0.0 || b->elem_stagType[i] != 1.0) continue;
         shaft += std::fabs(b->elem_Ns[i]);
         if (turbine != 0) {
@@ -172,11 +182,12 @@ protected:
         master()->result_hook_arg = turbine ? 1 : 0;
         ASSERT_EQ(OptCyl(0, 64, 0, "cyld__effx"), 0);
     }
-    void centrifugal_search(int diff_form, int volout_form);
+    // slot25: the module's own least c3/c2 of its vaned diffusers (0: 0.6).
+    void centrifugal_search(int diff_form, int volout_form, double slot25 = 0.0);
 };
 
 // One centrifugal stage with the diffuser and outlet volute forms given.
-void RadialSearch::centrifugal_search(int diff_form, int volout_form) {
+void RadialSearch::centrifugal_search(int diff_form, int volout_form, double slot25) {
     PD_module* t = table(1);
     PD_module& r = centrifugal(t, 0);
     r.diff_form = diff_form;
@@ -189,13 +200,18 @@ void RadialSearch::centrifugal_search(int diff_form, int volout_form) {
         r.PD_VAR_upper[static_cast<int>(v[0])] = v[2];
     }
     attach(1);
+    h2::predesign::prereq_block(0)[25] = slot25;
     search(false);
+    h2::predesign::prereq_block(0)[25] = 0.0;
     ASSERT_GE(kept().size(), 16u);
+    const double vane_limit = slot25 > 0.0 ? slot25 : 0.6;
     for (const Kept& k : kept()) {
         SCOPED_TRACE(k.point);
         EXPECT_NEAR(k.first_law, 0.0, 1e-6);
         EXPECT_NEAR(k.reported, k.eta, 1e-6 * k.eta);
         for (double d : k.diffusion) EXPECT_GE(d, 0.6);
+        EXPECT_EQ(k.vane_diffusion.size(), diff_form == 2 ? 1u : 0u);
+        for (double d : k.vane_diffusion) EXPECT_GE(d, vane_limit);
         for (double e : k.slip_error) EXPECT_NEAR(e, 0.0, 0.03);
         for (double z : k.blades) EXPECT_EQ(z, std::trunc(z));
         EXPECT_EQ(k.volute_inlet.size(), volout_form != 0 ? 1u : 0u);
@@ -216,6 +232,10 @@ void RadialSearch::centrifugal_search(int diff_form, int volout_form) {
 TEST_F(RadialSearch, CentrifugalStagesKeepTheRules) { centrifugal_search(1, 0); }
 
 TEST_F(RadialSearch, CentrifugalStagesWithVanedDiffuserAndVoluteKeepTheRules) { centrifugal_search(2, 1); }
+
+// The module's own limit of its vaned diffusers' c3/c2, set within the
+// 0.657-0.680 this search's diffusers reach: the points below it are refused.
+TEST_F(RadialSearch, CentrifugalStagesKeepTheirModulesVaneDiffusionLimit) { centrifugal_search(2, 1, 0.665); }
 
 TEST_F(RadialSearch, RadialTurbineWheelsCanBeBuilt) {
     PD_module* t = table(1);

@@ -1,6 +1,7 @@
 // The radial design rules a kept search point must meet: a radial turbine
 // wheel's exit tip radius at most 0.78 of its inlet radius and its exit
-// hub/tip at least 0.3; an impeller's W2 / W1t at least 0.6.
+// hub/tip at least 0.3; an impeller's W2 / W1t at least 0.6; a vaned
+// diffuser's c3 / c2 across its vanes at least 0.6.
 #include "solver/predesign/search/radial_screening.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,41 @@ TEST_F(RadialScreening, ImpellerDiffusion) {
     EXPECT_EQ(radial_design_rule_broken(b),
               "module 0 COMP_RADIAL: impeller 1 diffuses to W2/W1t = 0.650, below 0.7");
     h2::predesign::prereq_block(0)[24] = 0.0;
+}
+
+// The vane row behind an impeller is its vaned diffuser: its outlet velocity
+// over its leading-edge velocity held to 0.6 or to the module's own limit in
+// slot 25 of its prerequisite block. A vane row behind no impeller (a return
+// channel's) is not judged by it.
+TEST_F(RadialScreening, VanedDiffuserDiffusion) {
+    PD_module* t = table(1);
+    t[0].type = COMP_RADIAL;
+    bdLocals& b = *master();
+    b.elem_stagType[2] = 1.0;
+    b.elem_sectType[2] = 1.0;
+    b.flow_c1[2][0] = 200.0;
+    struct Case {
+        double c2, slot25;
+        bool impeller_before;
+        const char* why;
+    };
+    for (const Case c : {Case{130.0, 0.0, true, ""},
+                         Case{110.0, 0.0, true,
+                              "module 0 COMP_RADIAL: vaned diffuser 2 diffuses to c3/c2 = 0.550, below 0.6"},
+                         Case{130.0, 0.7, true,
+                              "module 0 COMP_RADIAL: vaned diffuser 2 diffuses to c3/c2 = 0.650, below 0.7"},
+                         Case{110.0, 0.0, false, ""}}) {
+        SCOPED_TRACE(c.c2 + c.slot25);
+        // The impeller in front: a blade row with blade speed that keeps its rule.
+        b.elem_stagType[1] = c.impeller_before ? 1.0 : 3.0;
+        b.bld_wp[1] = c.impeller_before ? 3000.0 : 0.0;
+        h2::predesign::prereq_block(0)[25] = c.slot25;
+        b.flow_c2[2][0] = c.c2;
+        std::string rule;
+        EXPECT_EQ(radial_design_rule_broken(b, &rule), c.why);
+        EXPECT_EQ(rule, *c.why != '\0' ? "COMP_RADIAL vaned diffuser c3/c2" : "");
+    }
+    h2::predesign::prereq_block(0)[25] = 0.0;
 }
 
 }  // namespace
