@@ -869,6 +869,8 @@ void forget_loaded_case(bdLocals& c) {
         std::memset(model, 0, sizeof c.losPName);
     // The model switches the method line does not hold.
     c.cyld_MethodR = c.cyld_MethodD = c.cyld_MethodZ = c.cyld_MethodW = 0;
+    // A shorter name of the new file leaves no tail of the earlier one.
+    std::memset(c.name, 0, sizeof c.name);
     // The earlier run's results and what a solve carries from one pass to the
     // next, which a host could read as the new case's or a solve start from:
     // the whole-path figures (the main fluid's constants stay with the fluid's
@@ -992,15 +994,13 @@ int load_data(const char* name) {
         if (const int r = try_case_file(file.get(), name, *c); r != kDone) return r;
         std::rewind(file.get());
 
-        // The name field holds 199 characters; a longer name would run over
-        // the fields after it. A shorter one leaves no tail of the earlier name.
-        std::memset(c->name, 0, sizeof c->name);
-        h2::copy_text(c->name, name);
         if (h2::has_any_array(c)) {
             // A second load into the same case would otherwise lose the first arrays.
             if (free_probdata() != 0) h2::sweep_arrays(c);
             h2::forget_loaded_case(*c);
         }
+        // The name field holds 199 characters; a longer name would run over the fields after it.
+        h2::copy_text(c->name, name);
         if (const int r = read_case(file.get(), name, *c); r != kDone) return r;
         InitLoses();
         return kDone;

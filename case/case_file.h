@@ -43,9 +43,12 @@ int read_whole_data_line(std::FILE* stream, std::string& line);
 void forget_loaded_fluid(bdLocals& c);
 
 // Makes a case whose earlier file is being replaced hold what a fresh case
-// holds in the fields a case file does not set: the loss-model names and the
-// model switches outside the method line. Without this a second file read
-// into a used case ran with the models a host had chosen for the first.
+// holds in the fields the new file does not set: the name, the loss-model
+// names and the model switches outside the method line, the whole-path
+// results and what a solve carries from pass to pass. The main fluid is left
+// to forget_loaded_fluid, the arrays to their release. Without this a second
+// file read into a used case ran with the models a host had chosen for the
+// first, and a host read the first run's results as the new case's.
 void forget_loaded_case(bdLocals& c);
 
 // save_data with one more comment line under the file's name line (none
