@@ -21,6 +21,7 @@
 
 #include "case/case_fields.h"
 #include "case/text_field.h"
+#include "case/thread_blocks.h"
 #include "case/walkers_internal.h"
 #include "halvorine2/case_file.h"
 #include "halvorine2/fluid_plugin.h"
@@ -1468,7 +1469,8 @@ namespace {
 
 // A file the case cannot take leaves the case it holds as it was, its run's
 // results and its fluid's state included: a case cut short, a non-finite
-// value and a fluid that does not exist, each after a case that ran.
+// value, a fluid that does not exist and one whose plug-in refuses the
+// mixture, each after a case that ran.
 TEST_F(CaseFileWithPlugins, ARefusedFileLeavesTheCaseAsItWas) {
     const std::string example = h2::test::read_file(kExamplesDir / "air_turbine_stage.dat");
     const struct {
@@ -1478,6 +1480,9 @@ TEST_F(CaseFileWithPlugins, ARefusedFileLeavesTheCaseAsItWas) {
         {"cut.dat", example.substr(0, example.rfind('\n', example.size() - 2))},
         {"infinite.dat", set_field(example, "#       I0      P0      P2n", 1, "inf")},
         {"fluid99.dat", set_field(example, "#  NS  NI  IM  IP  IPP  VART  IS", 6, "99")},
+        // Methane richer than stoichiometric: its plug-in refuses the set-up.
+        {"rich.dat", set_field(set_field(example, "#  NS  NI  IM  IP  IPP  VART  IS", 6, "5"),
+                               "#       I0      P0      P2n", 6, "0.45")},
     };
     const std::string first = (kExamplesDir / "gas_turbine_stage.dat").string();
     ASSERT_EQ(load_data(first.c_str()), 0);
@@ -1485,14 +1490,20 @@ TEST_F(CaseFileWithPlugins, ARefusedFileLeavesTheCaseAsItWas) {
     ASSERT_EQ(InitLoses(), 0);
     ASSERT_EQ(run_quietly(block()), 0);
     const auto held = case_image(block());
-    const auto enthalpy = [&] { return block()->fluid_func(H2_FLUID_I_PT, 3e5, 700.0, 0.0, H2_FLUID_MAIN); };
-    const double h = enthalpy();
+    // The thread's fluid state blocks, which the fluids' set-up writes.
+    const auto fluid_state = [] {
+        std::string state;
+        for (const int side : {H2_FLUID_MAIN, H2_FLUID_COOLING})
+            state.append(static_cast<const char*>(get_fluidLocals(side)), H2_FLUID_LOCALS_SIZE);
+        return state;
+    };
+    const std::string state = fluid_state();
     for (const auto& r : refused) {
         SCOPED_TRACE(r.name);
         std::ofstream(r.name) << r.text;
         EXPECT_NE(load_data(r.name), 0);
         EXPECT_EQ(differing_fields(case_image(block()), held), "");
-        EXPECT_EQ(enthalpy(), h);
+        EXPECT_EQ(fluid_state(), state);
     }
     EXPECT_STREQ(block()->name, first.c_str());
 }
