@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,10 +25,12 @@
 #include "case/file_handle.h"
 #include "case/output_internal.h"
 #include "case/text_field.h"
+#include "case/thread_blocks.h"
 #include "case/truncated_pi.h"
 #include "case/walkers_internal.h"
 #include "halvorine2/case_data.h"
 #include "halvorine2/console.h"
+#include "halvorine2/fluid_plugin.h"
 #include "halvorine2/fluids.h"
 #include "halvorine2/losses.h"
 #include "halvorine2/output.h"
@@ -494,6 +497,79 @@ void report_missing_fluid(const bdLocals& c) {
                          .c_str());
 }
 
+// Reads the open file into the current case c and sets its fluids up: 0, or
+// the result load_data returns. The loss models are left to the caller.
+int read_case(std::FILE* file, const char* name, bdLocals& c) {
+    if (const int r = CaseFileReader(file, name, c).read(); r != kDone) return r;
+    prepare_loaded_data();
+
+    h2::forget_loaded_fluid(c);
+    // Every state of the solve goes through the main fluid's function; a case
+    // whose plug-in was not found would call through NULL on its first step.
+    const int fluid = InitFluid(c.cyld_af);
+    if (fluid == kPluginNotFound || (fluid == 0 && c.fluid_func == nullptr)) {
+        report_missing_fluid(c);
+        return kFileError;
+    }
+    if (fluid != 0) return kFileError;
+    c.cyld_cfluid = 0;
+    c.cyld_caf = 0.0;
+    if (InitcFluid(c.cyld_caf) != 0) return kFileError;
+    return kDone;
+}
+
+// The thread's state blocks of the two fluids, put back when it goes: a
+// scratch case's set-up writes them as the case's own would.
+class FluidLocalsGuard {
+public:
+    FluidLocalsGuard() {
+        for (std::size_t k = 0; k < std::size(kSides); ++k)
+            if (const void* locals = get_fluidLocals(kSides[k]))
+                std::memcpy(saved_[k], locals, sizeof saved_[k]);
+    }
+    ~FluidLocalsGuard() {
+        for (std::size_t k = 0; k < std::size(kSides); ++k)
+            if (void* locals = get_fluidLocals(kSides[k])) std::memcpy(locals, saved_[k], sizeof saved_[k]);
+    }
+    FluidLocalsGuard(const FluidLocalsGuard&) = delete;
+    FluidLocalsGuard& operator=(const FluidLocalsGuard&) = delete;
+
+private:
+    static constexpr int kSides[] = {H2_FLUID_MAIN, H2_FLUID_COOLING};
+    unsigned char saved_[std::size(kSides)][H2_FLUID_LOCALS_SIZE] = {};
+};
+
+// Reads the open file into a scratch case that holds c's plug-in folder and
+// fluid as the load into c would find them: 0 when c can take the file, else
+// the result load_data returns, with the messages of the refusal. Neither c,
+// which stays the thread's current case, nor the thread's fluid state change.
+int try_case_file(std::FILE* file, const char* name, bdLocals& c) {
+    auto scratch = std::make_unique<bdLocals>();
+    std::memcpy(scratch->ModelBase, c.ModelBase, sizeof c.ModelBase);
+    std::memcpy(scratch->fluidName, c.fluidName, sizeof c.fluidName);
+    std::memcpy(scratch->cfluidName, c.cfluidName, sizeof c.cfluidName);
+    scratch->fluid_loaded = c.fluid_loaded;
+    scratch->fluid_func = c.fluid_func;
+    scratch->cfluid_func = c.cfluid_func;
+    scratch->cyld_fluid = c.cyld_fluid;
+    scratch->cyld_R = c.cyld_R;
+    scratch->cyld_k = c.cyld_k;
+    scratch->cyld_cR = c.cyld_cR;
+    scratch->cyld_ck = c.cyld_ck;
+    std::memcpy(scratch->unit_groups, c.unit_groups, sizeof c.unit_groups);
+    if (h2::has_any_array(&c)) h2::forget_loaded_case(*scratch);
+    const FluidLocalsGuard fluid_state;
+    set_bdLocals(scratch.get());
+    int r = kFileError;
+    try {
+        r = read_case(file, name, *scratch);
+    } catch (...) {
+    }
+    if (h2::has_any_array(scratch.get()) && free_probdata() != 0) h2::sweep_arrays(scratch.get());
+    set_bdLocals(&c);
+    return r;
+}
+
 // ---------------------------------------------------------------- completion
 
 void set_element_defaults(bdLocals& c) {
@@ -770,6 +846,55 @@ void forget_loaded_fluid(bdLocals& c) {
     c.fluid_func = nullptr;
 }
 
+// The whole-path figures from cyld__eff to cyld__uCo are doubles side by side,
+// cleared as one run of memory.
+constexpr bool whole_path_figures_are_doubles() {
+    bool inside = false;
+    for (const auto& f : kFields) {
+        if (f.offset == offsetof(bdLocals, cyld_eff)) inside = true;
+        if (inside && f.kind != FieldKind::F64 && f.kind != FieldKind::F64N) return false;
+        if (f.offset == offsetof(bdLocals, cyld_uCo)) return inside;
+    }
+    return false;
+}
+static_assert(whole_path_figures_are_doubles());
+
+void forget_loaded_case(bdLocals& c) {
+    // The loss models a host chose for the earlier case: every element of
+    // the new one gets its family's default library unless a name is given
+    // again after the load. The Soderberg set named for a first turbine went
+    // on into every later case read into the block.
+    for (char* model : {c.leakRName, c.leakDName, c.leakZName}) std::memset(model, 0, sizeof c.leakRName);
+    for (char* model : {c.losPName, c.losSName, c.losNName, c.devName, c.blockName})
+        std::memset(model, 0, sizeof c.losPName);
+    // The model switches the method line does not hold.
+    c.cyld_MethodR = c.cyld_MethodD = c.cyld_MethodZ = c.cyld_MethodW = 0;
+    // A shorter name of the new file leaves no tail of the earlier one.
+    std::memset(c.name, 0, sizeof c.name);
+    // The earlier run's results and what a solve carries from one pass to the
+    // next, which a host could read as the new case's or a solve start from:
+    // the whole-path figures (the main fluid's constants stay with the fluid's
+    // own rule), the cooling gas constants, the convergence figures, the choke
+    // flow, the wet-stage separation, the gauging factor of the exit angles
+    // and the seal stations.
+    const double main_R = c.cyld_R;
+    const double main_k = c.cyld_k;
+    auto* const first = reinterpret_cast<unsigned char*>(&c.cyld_eff);
+    std::memset(first, 0, reinterpret_cast<unsigned char*>(&c.cyld_uCo + 1) - first);
+    c.cyld_R = main_R;
+    c.cyld_k = main_k;
+    c.cyld_mass = 0.0;
+    c.accuracy = c.Gaccuracy = 0.0;
+    c.iter = c.sl_iter = c.inner_steps = c.run_result = c.div_count = 0;
+    c.choke_Gmax = c.lkg_elem = c.ang_mask_factor = 0.0;
+    c.sep_pressure = c.wet_target_s = c.sep_target = c.sep_enthalpy = 0.0;
+    c.wet_stage_count = 0;
+    std::memset(c.solve_vector, 0, sizeof c.solve_vector);
+    for (auto* table : {&c.RD1, &c.RD2, &c.ZD1, &c.ZD2}) std::memset(table, 0, sizeof c.RD1);
+    std::memset(c.S1result_elem, 0, sizeof c.S1result_elem);
+    std::memset(c.err_text, 0, sizeof c.err_text);
+}
+
 }  // namespace h2
 
 extern "C" {
@@ -864,27 +989,19 @@ int load_data(const char* name) {
             report_in_error_colour("Can't open file %s for reading\n", name);
             return kFileError;
         }
+        // A file the case cannot take leaves it as it was: the file is read
+        // and its fluid set up in a scratch case first.
+        if (const int r = try_case_file(file.get(), name, *c); r != kDone) return r;
+        std::rewind(file.get());
+
+        if (h2::has_any_array(c)) {
+            // A second load into the same case would otherwise lose the first arrays.
+            if (free_probdata() != 0) h2::sweep_arrays(c);
+            h2::forget_loaded_case(*c);
+        }
         // The name field holds 199 characters; a longer name would run over the fields after it.
         h2::copy_text(c->name, name);
-
-        // A second load into the same case would otherwise lose the first arrays.
-        if (h2::has_any_array(c) && free_probdata() != 0) h2::sweep_arrays(c);
-
-        if (const int r = CaseFileReader(file.get(), name, *c).read(); r != kDone) return r;
-        prepare_loaded_data();
-
-        h2::forget_loaded_fluid(*c);
-        // Every state of the solve goes through the main fluid's function; a case
-        // whose plug-in was not found would call through NULL on its first step.
-        const int fluid = InitFluid(c->cyld_af);
-        if (fluid == kPluginNotFound || (fluid == 0 && c->fluid_func == nullptr)) {
-            report_missing_fluid(*c);
-            return kFileError;
-        }
-        if (fluid != 0) return kFileError;
-        c->cyld_cfluid = 0;
-        c->cyld_caf = 0.0;
-        if (InitcFluid(c->cyld_caf) != 0) return kFileError;
+        if (const int r = read_case(file.get(), name, *c); r != kDone) return r;
         InitLoses();
         return kDone;
     } catch (...) {

@@ -42,6 +42,15 @@ int read_whole_data_line(std::FILE* stream, std::string& line);
 // case kept the first file's plug-in.
 void forget_loaded_fluid(bdLocals& c);
 
+// Makes a case whose earlier file is being replaced hold what a fresh case
+// holds in the fields the new file does not set: the name, the loss-model
+// names and the model switches outside the method line, the whole-path
+// results and what a solve carries from pass to pass. The main fluid is left
+// to forget_loaded_fluid, the arrays to their release. Without this a second
+// file read into a used case ran with the models a host had chosen for the
+// first, and a host read the first run's results as the new case's.
+void forget_loaded_case(bdLocals& c);
+
 // save_data with one more comment line under the file's name line (none
 // for NULL): what the file holds, for a reader of it.
 int save_case(const char* name, int layout, const char* comment);

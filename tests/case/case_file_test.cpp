@@ -19,10 +19,13 @@
 #include <thread>
 #include <vector>
 
+#include "case/case_fields.h"
 #include "case/text_field.h"
+#include "case/thread_blocks.h"
 #include "case/walkers_internal.h"
 #include "halvorine2/case_file.h"
 #include "halvorine2/fluid_plugin.h"
+#include "halvorine2/loss_plugin.h"
 #include "tests/support/captured_console.h"
 #include "tests/support/case_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -954,7 +957,7 @@ TEST_F(CaseFile, ACaseLeftWithoutAMainFluidFunctionFails) {
 TEST_F(CaseFile, AFluidLibraryThatCannotBeLoadedFailsTheLoad) {
     h2::copy_text(block()->fluidName, "nothere.dll");
     EXPECT_EQ(load(b2eff_stage()), 1);
-    EXPECT_NE(block()->elem_stagType, nullptr);  // what was read stays for the caller to discard
+    EXPECT_EQ(block()->elem_stagType, nullptr);  // the case stays as it was
 }
 
 TEST_F(CaseFile, ALongFileNameIsCutToTheNameField) {
@@ -1290,8 +1293,10 @@ TEST_F(CaseFileWithPlugins, ARichGasMixtureIsRefusedOnEveryPath) {
         ASSERT_NE(binit(), nullptr);
         h2::copy_text(block()->ModelBase, H2_PLUGIN_DIR);
         EXPECT_EQ(load_data("methane.dat") != 0, rich);
-        EXPECT_STREQ(block()->fluidName, "flxm.dll");
-        // The name kept without the mark of a numbered set-up, as a host names its plug-in.
+        // A refused file leaves the fresh case without a fluid.
+        EXPECT_STREQ(block()->fluidName, rich ? "" : "flxm.dll");
+        // The plug-in named without the mark of a numbered set-up, as a host names it.
+        h2::copy_text(block()->fluidName, "flxm.dll");
         block()->fluid_loaded = 0;
         EXPECT_EQ(load_data("methane.dat") != 0, rich);
     }
@@ -1326,6 +1331,181 @@ TEST_F(CaseFileWithPlugins, ASecondFileSetsItsOwnFluidUp) {
     std::ofstream("fluid99.dat") << set_field(example, "#  NS  NI  IM  IP  IPP  VART  IS", 6, "99");
     ASSERT_EQ(load_data((kExamplesDir / "air_turbine_stage.dat").c_str()), 0);
     EXPECT_NE(load_data("fluid99.dat"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes of every value field of a case, arrays over the elements and
+// streamlines the case holds, by member name: two cases that compare equal
+// here solve alike bit for bit. Pointer fields are left out (they differ
+// between blocks without meaning anything); the loss entries are compared
+// as the models they call.
+std::vector<std::pair<std::string, std::string>> case_image(bdLocals* b) {
+    using h2::FieldKind;
+    std::vector<std::pair<std::string, std::string>> image;
+    const auto bytes = [](const void* p, std::size_t n) {
+        return std::string(static_cast<const char*>(p), n);
+    };
+    const int elems = b->alloc_elems;
+    const int streams = b->alloc_streams;
+    for (const auto& f : h2::kFields) {
+        const auto* at = reinterpret_cast<const unsigned char*>(b) + f.offset;
+        std::string value;
+        switch (f.kind) {
+            case FieldKind::ARR1:
+            case FieldKind::ARR1N:
+                if (const double* a = *h2::field_at<double*>(b, f.offset))
+                    value = bytes(a, elems * sizeof(double));
+                break;
+            case FieldKind::ARR2:
+            case FieldKind::ARR2N:
+                if (double** rows = *h2::field_at<double**>(b, f.offset))
+                    for (int i = 0; i < elems; ++i)
+                        if (rows[i] != nullptr) value += bytes(rows[i], streams * sizeof(double));
+                break;
+            case FieldKind::LOSSSLOTS:
+                for (int s = 0; s < H2_LOSS_SLOT_COUNT; ++s)
+                    if (b->LossSlots[s] != nullptr)
+                        value += bytes(b->LossSlots[s], elems * sizeof(LossEntry));
+                break;
+            case FieldKind::FLUIDFN:
+            case FieldKind::TEXT:
+            case FieldKind::TEXTN:
+            case FieldKind::I32:
+            case FieldKind::I32RO:
+            case FieldKind::I32N:
+            case FieldKind::I32V:
+            case FieldKind::I16N:
+            case FieldKind::F64:
+            case FieldKind::F64N:
+            case FieldKind::F64V:
+            case FieldKind::F64TAB:
+            case FieldKind::MATCURVE:
+            case FieldKind::UNITS:
+            case FieldKind::BYTES:
+                value = bytes(at, f.size);
+                break;
+            default:
+                continue;
+        }
+        image.emplace_back(f.member, std::move(value));
+    }
+    return image;
+}
+
+// The members whose values differ between two images.
+std::string differing_fields(const std::vector<std::pair<std::string, std::string>>& a,
+                             const std::vector<std::pair<std::string, std::string>>& b) {
+    std::string names;
+    for (std::size_t k = 0; k < a.size() && k < b.size(); ++k)
+        if (a[k].second != b[k].second) names += a[k].first + " ";
+    return names;
+}
+
+// The earlier turbine loss set, named by a host after its load.
+void select_soderberg_set(bdLocals* b) {
+    h2::copy_text(b->losPName, "sodprf_t.dll");
+    h2::copy_text(b->losSName, "sodsnd_t.dll");
+    h2::copy_text(b->losNName, "sodtrn_t.dll");
+    h2::copy_text(b->devName, "soddva_t.dll");
+    h2::copy_text(b->leakRName, "sodgr_t.dll");
+}
+
+int run_quietly(bdLocals* b) {
+    b->IPP = b->IPI = b->IPO = 0;
+    return dbrun(nullptr, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A file read into a case that held and ran another one gives the case a fresh
+// block reads from it, bit for bit, after the load and after the run: the
+// loss models the first case's host chose, its method switches and its
+// results go with it.
+TEST_F(CaseFileWithPlugins, AFileReadIntoAUsedCaseIsTheCaseAFreshOneReads) {
+    struct Pair {
+        const char* first;
+        bool soderberg;
+        const char* second;
+    } pairs[] = {
+        {"gas_turbine_stage.dat", true, "air_turbine_stage.dat"},
+        {"axial_compressor_design.dat", false, "air_turbine_stage.dat"},
+        {"air_turbine_stage.dat", true, "air_turbine_stage_design.dat"},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(std::string(p.first) + " then " + p.second);
+        const std::string second = (kExamplesDir / p.second).string();
+        bterm();
+        ASSERT_NE(binit(), nullptr);
+        h2::copy_text(block()->ModelBase, H2_PLUGIN_DIR);
+        ASSERT_EQ(load_data(second.c_str()), 0);
+        const auto fresh_loaded = case_image(block());
+        const int fresh_result = run_quietly(block());
+        const auto fresh_run = case_image(block());
+
+        bterm();
+        ASSERT_NE(binit(), nullptr);
+        h2::copy_text(block()->ModelBase, H2_PLUGIN_DIR);
+        ASSERT_EQ(load_data((kExamplesDir / p.first).c_str()), 0);
+        if (p.soderberg) {
+            select_soderberg_set(block());
+            ASSERT_EQ(InitLoses(), 0);
+        }
+        run_quietly(block());
+        ASSERT_EQ(load_data(second.c_str()), 0);
+        EXPECT_EQ(differing_fields(case_image(block()), fresh_loaded), "");
+        EXPECT_EQ(run_quietly(block()), fresh_result);
+        EXPECT_EQ(differing_fields(case_image(block()), fresh_run), "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A file the case cannot take leaves the case it holds as it was, its run's
+// results and its fluid's state included: a case cut short, a non-finite
+// value, a fluid that does not exist and one whose plug-in refuses the
+// mixture, each after a case that ran.
+TEST_F(CaseFileWithPlugins, ARefusedFileLeavesTheCaseAsItWas) {
+    const std::string example = h2::test::read_file(kExamplesDir / "air_turbine_stage.dat");
+    const struct {
+        const char* name;
+        std::string text;
+    } refused[] = {
+        {"cut.dat", example.substr(0, example.rfind('\n', example.size() - 2))},
+        {"infinite.dat", set_field(example, "#       I0      P0      P2n", 1, "inf")},
+        {"fluid99.dat", set_field(example, "#  NS  NI  IM  IP  IPP  VART  IS", 6, "99")},
+        // Methane richer than stoichiometric: its plug-in refuses the set-up.
+        {"rich.dat", set_field(set_field(example, "#  NS  NI  IM  IP  IPP  VART  IS", 6, "5"),
+                               "#       I0      P0      P2n", 6, "0.45")},
+    };
+    const std::string first = (kExamplesDir / "gas_turbine_stage.dat").string();
+    ASSERT_EQ(load_data(first.c_str()), 0);
+    select_soderberg_set(block());
+    ASSERT_EQ(InitLoses(), 0);
+    ASSERT_EQ(run_quietly(block()), 0);
+    const auto held = case_image(block());
+    // The thread's fluid state blocks, which the fluids' set-up writes.
+    const auto fluid_state = [] {
+        std::string state;
+        for (const int side : {H2_FLUID_MAIN, H2_FLUID_COOLING})
+            state.append(static_cast<const char*>(get_fluidLocals(side)), H2_FLUID_LOCALS_SIZE);
+        return state;
+    };
+    const std::string state = fluid_state();
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        std::ofstream(r.name) << r.text;
+        EXPECT_NE(load_data(r.name), 0);
+        EXPECT_EQ(differing_fields(case_image(block()), held), "");
+        EXPECT_EQ(fluid_state(), state);
+    }
+    EXPECT_STREQ(block()->name, first.c_str());
 }
 
 }  // namespace

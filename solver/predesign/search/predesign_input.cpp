@@ -571,6 +571,10 @@ int load(const char* file) {
         locate(file, *failure);
         return failure->code;
     }
+    // A case an earlier file set up starts from what a fresh case holds
+    // where this file says nothing: the loss models a host named for it and
+    // its run's results go.
+    if (has_any_array(b)) forget_loaded_case(*b);
     input.commit(file);
     tables().count = input.count();
     warn_if_short(file, input);

@@ -10,6 +10,7 @@
 #include "case/text_field.h"
 #include "halvorine2/halvorine2.h"
 #include "solver/predesign/predesign_tables.h"
+#include "tests/support/example_stage.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -42,12 +43,27 @@ struct Answer {
 };
 
 // The whole predesign a host runs on one thread: a case, the file, the
-// prerequisite defaults, the search, the answer, the case released.
-Answer predesign(const std::string& file, int workers) {
+// prerequisite defaults, the search, the answer, the case released. A case
+// file given first is loaded, run and given the Soderberg loss set before.
+Answer predesign(const std::string& file, int workers, const std::string& case_file = {}) {
     Answer a;
     bdLocals* b = binit();
     if (b == nullptr) return a;
     h2::copy_text(b->ModelBase, H2_PLUGIN_DIR);
+    if (!case_file.empty()) {
+        if (load_data(case_file.c_str()) != 0) {
+            bterm();
+            return a;
+        }
+        h2::copy_text(b->losPName, "sodprf_t.dll");
+        h2::copy_text(b->losSName, "sodsnd_t.dll");
+        h2::copy_text(b->losNName, "sodtrn_t.dll");
+        h2::copy_text(b->devName, "soddva_t.dll");
+        h2::copy_text(b->leakRName, "sodgr_t.dll");
+        InitLoses();
+        b->IPP = b->IPI = b->IPO = 0;
+        dbrun(nullptr, 0);
+    }
     if (PD_load_data(file.c_str()) != 0) {
         bterm();
         return a;
@@ -147,6 +163,18 @@ TEST_F(HostThreads, ACaseTakesItsTableToAnotherThread) {
     EXPECT_EQ(crit, alone.crit);
     EXPECT_EQ(other_count, 0);
     bterm();
+}
+
+// A predesign read into a case that held a turbine's case file, the loss set
+// its host named and its run searches as it does in a fresh case.
+TEST_F(HostThreads, APredesignReadIntoAUsedCaseSearchesAsInAFreshOne) {
+    const std::string file = (dir_.path() / "ratio2.pd").string();
+    std::ofstream(file) << centrifugal_file(202650.0, 3000.0, 3600.0);
+    const Answer fresh = predesign(file, 1);
+    ASSERT_EQ(fresh.code, 0);
+    const Answer used = predesign(file, 1, (h2::test::examples_dir() / "gas_turbine_stage.dat").string());
+    EXPECT_TRUE(same_bits(used, fresh))
+        << "best " << used.best << " crit " << used.crit << " fresh " << fresh.best << " " << fresh.crit;
 }
 
 }  // namespace
