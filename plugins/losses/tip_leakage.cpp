@@ -22,8 +22,12 @@ double upstream_density(const Element& e, int tip, double p, double i) {
 // work: Kacker & Okapuu's (1982) efficiency loss 0.93 k/(h cos a2) r_t/r_m
 // taken as the share of the row's flow that bypasses the blades (the solver
 // takes elem__Gr out of the rotor's working flow and mixes it back behind).
-double kacker_okapuu_open_tip(const Element& e, int tip) {
-    const Section s(e.block(), e.index(), tip);
+// Theirs is a mean-line correlation: a2 is the relative exit angle of the
+// mean section (r_t/r_m carries the tip), not that of the tip section, whose
+// angle in a mean-line solve follows the mean section's blade angles at
+// another blade speed.
+double kacker_okapuu_open_tip(const Element& e) {
+    const Section s(e.block(), e.index(), e.tip() / 2);
     const double h = e.get(&bdLocals::bld_l2), d = e.get(&bdLocals::bld_d2);
     const double tip_over_mean = d > 0.0 ? (d + h) / d : 1.0;
     const double share = ko::unshrouded_efficiency_loss(std::fabs(e.get(&bdLocals::clrn_drr)), h,
@@ -87,7 +91,7 @@ void tip_leakage(bdLocals* block, int element) {
     } else if (!kCompressor && !kSoderbergSet) {
         const double dub = e.get(&bdLocals::bld_dub);
         area = kPi * (dub > 0.0 ? dub : e.get(&bdLocals::bld_d2) + e.get(&bdLocals::bld_l2)) * gap;
-        flow = kacker_okapuu_open_tip(e, t);
+        flow = kacker_okapuu_open_tip(e);
     } else {
         const Section s(block, element, t);
         const double bx = axial_chord(s);

@@ -148,7 +148,7 @@ class DefaultTurbineModels : public h2::test::LiveCaseTest {
 protected:
     void SetUp() override {
         LiveCaseTest::SetUp();
-        allocate(2, 1);
+        allocate(2, sections_);
         bdLocals* b = block();
         b->cyld_VART = 10;
         h2::copy_text(b->ModelBase, H2_PLUGIN_DIR);
@@ -162,30 +162,36 @@ protected:
                 s[i] = 1.0;
             b->bld_d1[i] = b->bld_d2[i] = 0.5;
             b->bld_l1[i] = b->bld_l2[i] = 0.05;
-            b->cas_b[i][0] = 0.05;
-            b->cas_bx[i][0] = 0.04;
-            b->cas_t[i][0] = 0.04;
-            b->cas_r2[i][0] = 0.0004;
-            b->flow_w2[i][0] = 300.0;
-            b->flow_Mw2[i][0] = 0.7;
-            b->isd_a1[i][0] = 500.0;
-            b->flow_w1[i][0] = 100.0;  // inlet Mach 0.2
-            b->isd_k[i][0] = 1.4;
+            for (int j = 0; j < sections_; ++j) {
+                b->cas_b[i][j] = 0.05;
+                b->cas_bx[i][j] = 0.04;
+                b->cas_t[i][j] = 0.04;
+                b->cas_r2[i][j] = 0.0004;
+                b->flow_w2[i][j] = 300.0;
+                b->flow_Mw2[i][j] = 0.7;
+                b->isd_a1[i][j] = 500.0;
+                b->flow_w1[i][j] = 100.0;  // inlet Mach 0.2
+                b->isd_k[i][j] = 1.4;
+            }
         }
-        // Nozzle: axial inlet, exit 20 degrees from circumferential (70 from axial).
+        for (int j = 0; j < sections_; ++j) {
+            // Nozzle: axial inlet, exit 20 degrees from circumferential (70 from axial).
+            b->cas_B1g[1][j] = b->cas_B1[1][j] = 90.0;
+            b->cas_B2a[1][j] = b->cas_B2[1][j] = 20.0;
+            // Unshrouded rotor: 30 degrees out from circumferential (60 from axial).
+            b->cas_B1g[2][j] = b->cas_B1[2][j] = 90.0;
+            b->cas_B2a[2][j] = 150.0;
+            b->cas_B2[2][j] = 30.0;
+        }
         b->bld_z[1] = 40;
-        b->cas_B1g[1][0] = b->cas_B1[1][0] = 90.0;
-        b->cas_B2a[1][0] = b->cas_B2[1][0] = 20.0;
         // Unshrouded rotor: gap 1 mm on a 50 mm blade.
         b->bld_wp[2] = 300.0;
         b->bld_z[2] = 60;
-        b->cas_B1g[2][0] = b->cas_B1[2][0] = 90.0;
-        b->cas_B2a[2][0] = 150.0;
-        b->cas_B2[2][0] = 30.0;
         b->clrn_Zrr[2] = -1.0;
         b->clrn_drr[2] = 0.001;
         ASSERT_EQ(InitLoses(), 0);
     }
+    int sections_ = 1;
     void run(int slot, int i) {
         const LossCalcFunc f = h2::section_model(block(), slot, i, 0);
         ASSERT_NE(f, nullptr);
@@ -241,6 +247,25 @@ TEST_F(DefaultTurbineModels, UnshroudedRotorBypassesItsEfficiencyLoss) {
     f(b, 2);
     EXPECT_NEAR(b->elem_Gr[2],
                 h2::losses::martin_labyrinth_flow(3.14159265 * 0.6 * 0.001, 1.4e5, 1.6, 1e5, 2), 1e-12);
+}
+
+// The same rotor on three sections whose tip leaves 20 degrees nearer the axial direction: the
+// correlation is a mean-line one, the share follows the mean section's 60 degrees.
+class DefaultTurbineModelsBySection : public DefaultTurbineModels {
+protected:
+    void SetUp() override {
+        sections_ = 3;
+        DefaultTurbineModels::SetUp();
+    }
+};
+
+TEST_F(DefaultTurbineModelsBySection, UnshroudedShareTakesTheMeanSectionsExitAngle) {
+    bdLocals* b = block();
+    b->cas_B2[2][2] = 50.0;  // 40 degrees from axial at the tip
+    const LossElemFunc f = h2::element_model(b, H2_LOSS_R, 2);
+    ASSERT_NE(f, nullptr);
+    f(b, 2);
+    EXPECT_NEAR(b->elem_Gr[2], 10.0 * 0.93 * 0.02 / std::cos(60.0 * kDeg) * 1.1, 1e-9);
 }
 
 // Every default turbine model names its source.

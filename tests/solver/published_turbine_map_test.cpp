@@ -26,7 +26,15 @@
 //   total-to-total efficiency there is 0.90), the torque within 1.5 % of the
 //   measured one on the higher flow. The default thickness (0.2 of the chord)
 //   and leading-edge diameter (0.08 of the pitch) stand in for the rotor's
-//   published 0.113 and 0.142, which a case cannot give.
+//   published 0.113 and 0.142, which a case cannot give;
+// - at 100 % speed and PR 2.38 the model's work is 53 kJ/kg against the
+//   measured 57: its mean section turns the rotor's flow to 36.1 deg from
+//   the circumferential direction (the throat angle 34.7 plus Ainley-
+//   Mathieson's 1.4 deg of deviation at exit Mach 0.74), leaving 19 m/s of
+//   swirl with the rotation and 139 m/s at the exit; the measured torque asks
+//   for about 34 deg. The losses of the mean sections (stator 5.7 %, rotor
+//   8.9 % of their exit kinetic energies, the tip's bypass 1.2 % of the flow)
+//   are the correlations' to their papers' digits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,13 +197,15 @@ TEST_P(PublishedTurbineMap, SpeedLineKeepsToTheMeasuredMap) {
 // Reached on the mean line, RMS per cent of flow, torque and eta_ts; the bounds are these plus 0.1,
 // so that a change in the models or the solver that moves the map is seen.
 //                  70 %              90 %              100 %             105 %
-//   Kacker-Okapuu  2.27 5.16 4.64    2.32 6.36 5.94    2.50 4.40 5.00    2.31 2.80 3.71
+//   Kacker-Okapuu  2.26 5.21 4.66    2.29 6.45 6.01    2.47 4.48 4.97    2.29 2.84 3.61
 //   Soderberg      2.25 5.33 4.25    2.21 6.84 6.25    2.39 4.98 5.46    2.18 3.42 4.24
+// (Kacker-Okapuu's torque rose by up to 0.09 when the tip share came to read the mean section's
+// exit angle; those bounds stay where they were.)
 INSTANTIATE_TEST_SUITE_P(LowCostTurbojet, PublishedTurbineMap,
-                         ::testing::Values(Line{Models::KackerOkapuu, 70, 2.37, 5.26, 4.74},
-                                           Line{Models::KackerOkapuu, 90, 2.42, 6.46, 6.04},
-                                           Line{Models::KackerOkapuu, 100, 2.60, 4.50, 5.10},
-                                           Line{Models::KackerOkapuu, 105, 2.41, 2.90, 3.81},
+                         ::testing::Values(Line{Models::KackerOkapuu, 70, 2.36, 5.26, 4.74},
+                                           Line{Models::KackerOkapuu, 90, 2.39, 6.46, 6.04},
+                                           Line{Models::KackerOkapuu, 100, 2.57, 4.50, 5.07},
+                                           Line{Models::KackerOkapuu, 105, 2.39, 2.90, 3.71},
                                            Line{Models::Soderberg, 70, 2.35, 5.43, 4.35},
                                            Line{Models::Soderberg, 90, 2.31, 6.94, 6.35},
                                            Line{Models::Soderberg, 100, 2.49, 5.08, 5.56},
