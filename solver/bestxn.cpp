@@ -616,6 +616,31 @@ int past_compressor_limit(bdLocals& b) {
     return report_compressor_limit(b, limit);
 }
 
+// A compressor asked for an outlet pressure its search cannot meet (above the
+// peak of its characteristic, or met only past it) stops on the divergence
+// guard or the iteration limit with no line of its own: one line naming the
+// outlet, the pressure asked and the pressure and flow the search ended at.
+// The result stays the guard's: where the search ends is no proof that no
+// flow meets the pressure.
+void warn_pressure_not_met(bdLocals& b, int result) {
+    const int vart = b.cyld_VART;
+    if ((result != kDiverged && result != kIterationLimit) || (vart != 20 && vart != 200) ||
+        h2::is_expanding(b))
+        return;
+    const int NS = b.cyld_ns;
+    const int m = h2::mid_stream(b);
+    const bool total = b.cyld_VARTP != 0;
+    const double p = total ? b.isd_p2x[NS][m] : b.isd_p2[NS][m];
+    const std::string line = h2::format_text(
+        "Pressure not met: element %d: no flow found for the outlet %s pressure of %.6g Pa asked; the search "
+        "ends at %.6g Pa with %.5g kg/s",
+        NS, total ? "total" : "static", b.elem_p2[NS], p, std::fabs(b.elem_G1[0]));
+    SetConColor(kYellow, kMask);
+    put_dump("\n%s\n", line.c_str());
+    SetConDefColor();
+    std::snprintf(b.err_text, sizeof b.err_text, "%s", line.c_str());
+}
+
 // A direct march of a compressor stopped by a row that cannot pass the flow
 // is past that row's choke: the choke result and line, where the divergence
 // guard alone would leave the run no limit to name.
@@ -799,6 +824,7 @@ int bestXN(void) {
         // A solve that ends with a value that is no number has not solved the path.
         if ((result == kDone || result == kIterationLimit) && non_finite_state(b)) return kCorrupted;
         if (result == kDone) return past_compressor_limit(b);
+        warn_pressure_not_met(b, result);
         return past_compressor_choke(b, result, stop);
     } catch (...) {
         return kCorrupted;

@@ -153,3 +153,41 @@ TEST_F(ImpellerAnalysis, DiffuserWallsTakeAngularMomentum) {
 }
 
 }  // namespace
+
+namespace {
+
+class ImpellerGivenPressure : public h2::test::LiveCaseTest {};
+
+// The example impeller asked for its outlet pressure (task 20). Its
+// characteristic peaks near 179.6 kPa (direct runs at 2.5 to 3 kg/s): at
+// 180 kPa no flow meets the pressure and the search stops on the divergence
+// guard with a line naming the outlet and both pressures; at 175 kPa, on the
+// stable side of the stall limit, it solves to the pressure asked and the
+// outlet carries the flow through its area less the walls' blockage,
+// rho c_m pi D2 b2 Fp = G, within the relative defect the search's
+// accuracy (a sum of squared relative defects) leaves.
+TEST_F(ImpellerGivenPressure, AbovePeakNamesThePressureBelowItSolves) {
+    ASSERT_TRUE(h2::test::load_example("centrifugal_impeller.dat"));
+    bdLocals* b = get_bdLocals();
+    b->cyld_VART = 20;
+    b->elem_p2[2] = 180000.0;
+    EXPECT_EQ(bestXN(), 5);
+    const char* line =
+        "Pressure not met: element 2: no flow found for the outlet static pressure of 180000 Pa asked";
+    EXPECT_EQ(std::strncmp(b->err_text, line, std::strlen(line)), 0) << b->err_text;
+
+    ASSERT_TRUE(h2::test::load_example("centrifugal_impeller.dat"));
+    b = get_bdLocals();
+    b->cyld_VART = 20;
+    b->elem_p2[2] = 175000.0;
+    ASSERT_EQ(bestXN(), 0) << b->err_text;
+    EXPECT_STREQ(b->err_text, "");
+    const double G = b->elem_G1[0];
+    EXPECT_GT(G, 4.0);
+    EXPECT_NEAR(b->isd_p2[2][0], 175000.0, 1e-3 * 175000.0);
+    const double area = 3.14159265358979 * b->bld_d2[2] * b->bld_l2[2];
+    EXPECT_NEAR(b->isd_Ro2[2][0] * b->flow_c2s[2][0] * area * b->los_Fp[2][0], G,
+                std::sqrt(b->acc_limit) * G);
+}
+
+}  // namespace
