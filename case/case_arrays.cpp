@@ -129,21 +129,24 @@ bool has_every_array(const bdLocals* b) {
 
 void sweep_arrays(bdLocals* b) {
     for (const auto& f : kFields) {
-        if (is_element_array(f.kind)) {
+        if (is_element_array(f.kind))
             std::free(element_array(b, f));
-            element_array(b, f) = nullptr;
-        } else if (is_row_array(f.kind)) {
-            // The rows are part of the table's allocation.
-            double**& table = row_table(b, f);
-            std::free(table);
-            table = nullptr;
-        }
+        else if (is_row_array(f.kind))
+            std::free(row_table(b, f));  // the rows are part of the table's allocation
     }
-    for (auto& slot : b->LossSlots) {
-        std::free(slot);
-        slot = nullptr;
-    }
+    for (auto* slot : b->LossSlots) std::free(slot);
     std::free(b->stream_grid);
+    drop_arrays(b);
+}
+
+void drop_arrays(bdLocals* b) {
+    for (const auto& f : kFields) {
+        if (is_element_array(f.kind))
+            element_array(b, f) = nullptr;
+        else if (is_row_array(f.kind))
+            row_table(b, f) = nullptr;
+    }
+    for (auto& slot : b->LossSlots) slot = nullptr;
     b->stream_grid = nullptr;
     b->allocated1 = 0;
     b->allocated2 = 0;

@@ -85,5 +85,9 @@ bool has_every_array(const bdLocals* b);
 // Frees whatever arrays remain, without counting or messages; used after the
 // counted release could not finish, so nothing is left behind.
 void sweep_arrays(bdLocals* b);
+// Forgets every array of the set, the loss slot arrays and the grid without
+// releasing them, as a release leaves the block: for a holder that has taken
+// them over (a byte copy of the block).
+void drop_arrays(bdLocals* b);
 
 }  // namespace h2

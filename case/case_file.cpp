@@ -518,8 +518,8 @@ int read_case(std::FILE* file, const char* name, bdLocals& c) {
     return kDone;
 }
 
-// The thread's state blocks of the two fluids, put back when it goes: a
-// scratch case's set-up writes them as the case's own would.
+// The thread's state blocks of the two fluids, put back when it goes unless
+// the load that writes them is kept.
 class FluidLocalsGuard {
 public:
     FluidLocalsGuard() {
@@ -528,47 +528,61 @@ public:
                 std::memcpy(saved_[k], locals, sizeof saved_[k]);
     }
     ~FluidLocalsGuard() {
+        if (kept_) return;
         for (std::size_t k = 0; k < std::size(kSides); ++k)
             if (void* locals = get_fluidLocals(kSides[k])) std::memcpy(locals, saved_[k], sizeof saved_[k]);
     }
     FluidLocalsGuard(const FluidLocalsGuard&) = delete;
     FluidLocalsGuard& operator=(const FluidLocalsGuard&) = delete;
+    void keep() { kept_ = true; }
 
 private:
     static constexpr int kSides[] = {H2_FLUID_MAIN, H2_FLUID_COOLING};
     unsigned char saved_[std::size(kSides)][H2_FLUID_LOCALS_SIZE] = {};
+    bool kept_ = false;
 };
 
-// Reads the open file into a scratch case that holds c's plug-in folder and
-// fluid as the load into c would find them: 0 when c can take the file, else
-// the result load_data returns, with the messages of the refusal. Neither c,
-// which stays the thread's current case, nor the thread's fluid state change.
-int try_case_file(std::FILE* file, const char* name, bdLocals& c) {
-    auto scratch = std::make_unique<bdLocals>();
-    std::memcpy(scratch->ModelBase, c.ModelBase, sizeof c.ModelBase);
-    std::memcpy(scratch->fluidName, c.fluidName, sizeof c.fluidName);
-    std::memcpy(scratch->cfluidName, c.cfluidName, sizeof c.cfluidName);
-    scratch->fluid_loaded = c.fluid_loaded;
-    scratch->fluid_func = c.fluid_func;
-    scratch->cfluid_func = c.cfluid_func;
-    scratch->cyld_fluid = c.cyld_fluid;
-    scratch->cyld_R = c.cyld_R;
-    scratch->cyld_k = c.cyld_k;
-    scratch->cyld_cR = c.cyld_cR;
-    scratch->cyld_ck = c.cyld_ck;
-    std::memcpy(scratch->unit_groups, c.unit_groups, sizeof c.unit_groups);
-    if (h2::has_any_array(&c)) h2::forget_loaded_case(*scratch);
-    const FluidLocalsGuard fluid_state;
-    set_bdLocals(scratch.get());
-    int r = kFileError;
-    try {
-        r = read_case(file, name, *scratch);
-    } catch (...) {
+// The case c as it was before a load: a byte copy of its block that takes
+// over the arrays c held, c going on without them as a release leaves it.
+// The file is read once, into c itself, so that c stays the thread's current
+// case at its own address for everything that remembers it during the read
+// (the fluids' set-up, the plug-ins' entries, the messages' destinations).
+// Unless the read is kept, c gets its earlier bytes back, arrays and all.
+class HeldCase {
+public:
+    explicit HeldCase(bdLocals& c)
+        : c_(c), held_(std::make_unique_for_overwrite<bdLocals>()), had_arrays_(h2::has_any_array(&c)) {
+        std::memcpy(held_.get(), &c, sizeof c);
+        if (had_arrays_) h2::drop_arrays(&c);
     }
-    if (h2::has_any_array(scratch.get()) && free_probdata() != 0) h2::sweep_arrays(scratch.get());
-    set_bdLocals(&c);
-    return r;
-}
+    ~HeldCase() {
+        if (kept_) return;
+        // What the refused read made goes first.
+        if (h2::has_any_array(&c_) && free_probdata() != 0) h2::sweep_arrays(&c_);
+        std::memcpy(&c_, held_.get(), sizeof c_);
+    }
+    HeldCase(const HeldCase&) = delete;
+    HeldCase& operator=(const HeldCase&) = delete;
+
+    bool had_arrays() const { return had_arrays_; }
+
+    // The read is kept: the earlier arrays are released as the block's own,
+    // with their counts checked and their messages, the copy standing in as
+    // the thread's case meanwhile.
+    void keep() {
+        kept_ = true;
+        if (!had_arrays_) return;
+        set_bdLocals(held_.get());
+        if (free_probdata() != 0) h2::sweep_arrays(held_.get());
+        set_bdLocals(&c_);
+    }
+
+private:
+    bdLocals& c_;
+    std::unique_ptr<bdLocals> held_;
+    bool had_arrays_;
+    bool kept_ = false;
+};
 
 // ---------------------------------------------------------------- completion
 
@@ -989,19 +1003,18 @@ int load_data(const char* name) {
             report_in_error_colour("Can't open file %s for reading\n", name);
             return kFileError;
         }
-        // A file the case cannot take leaves it as it was: the file is read
-        // and its fluid set up in a scratch case first.
-        if (const int r = try_case_file(file.get(), name, *c); r != kDone) return r;
-        std::rewind(file.get());
-
-        if (h2::has_any_array(c)) {
-            // A second load into the same case would otherwise lose the first arrays.
-            if (free_probdata() != 0) h2::sweep_arrays(c);
-            h2::forget_loaded_case(*c);
-        }
+        // A file the case cannot take leaves it as it was, the thread's fluid
+        // state blocks included.
+        FluidLocalsGuard fluid_state;
+        HeldCase held(*c);
+        // A case that held arrays starts from what a fresh one holds where the
+        // file says nothing.
+        if (held.had_arrays()) h2::forget_loaded_case(*c);
         // The name field holds 199 characters; a longer name would run over the fields after it.
         h2::copy_text(c->name, name);
         if (const int r = read_case(file.get(), name, *c); r != kDone) return r;
+        held.keep();
+        fluid_state.keep();
         InitLoses();
         return kDone;
     } catch (...) {

@@ -944,6 +944,24 @@ TEST_F(CaseFile, ALineBeyondAMegabyteIsRefused) {
     EXPECT_EQ(console_.text(), "\ncase.dat: the inlet line is longer than 1048576 bytes\n");
 }
 
+// The refusal of a file is said where the case sends its output: a case
+// that writes to its dump only keeps the console quiet.
+TEST_F(CaseFile, ARefusedFileIsReportedWhereTheCaseSendsItsOutput) {
+    StageFile s = b2eff_stage();
+    s.inlet = "inf 400000 200000 90 3 80 1";
+    block()->outDst = 1;
+    block()->dump_stream = std::tmpfile();
+    ASSERT_NE(block()->dump_stream, nullptr);
+    EXPECT_EQ(load(s), 2);
+    EXPECT_EQ(console_.text(), "");
+    std::string dump;
+    std::rewind(block()->dump_stream);
+    for (int c; (c = std::fgetc(block()->dump_stream)) != EOF;) dump += static_cast<char>(c);
+    std::fclose(block()->dump_stream);
+    block()->dump_stream = nullptr;
+    EXPECT_EQ(dump, "\ncase.dat: \"inf\" in the inlet line is not a finite number\n");
+}
+
 TEST_F(CaseFile, ACaseLeftWithoutAMainFluidFunctionFails) {
     write_text("case.dat", b2eff_stage().text());
     ASSERT_EQ(block()->fluid_func, nullptr);
