@@ -64,16 +64,16 @@ void copy_result_scalars(const bdLocals& src, bdLocals& dst) {
     copy_members<&bdLocals::ranges_ref, &bdLocals::prereq_ref, &bdLocals::head_word, &bdLocals::atlas_s,
                  &bdLocals::atlas_r, &bdLocals::cyld_Disp, &bdLocals::cyld_p2n, &bdLocals::cyld_p2nx,
                  &bdLocals::cyld_eff, &bdLocals::cyld_effx, &bdLocals::cyld_effp, &bdLocals::cyld_effD,
-                 &bdLocals::cyld_effDx, &bdLocals::cyld_eff_cool, &bdLocals::cyld_effx_cool,
-                 &bdLocals::cyld_Nc, &bdLocals::cyld_G, &bdLocals::cyld_Gdesired, &bdLocals::cyld_Gout,
-                 &bdLocals::cyld_Gv, &bdLocals::cyld_aux_4008, &bdLocals::cyld_R, &bdLocals::cyld_k,
-                 &bdLocals::cyld_cR, &bdLocals::cyld_ck, &bdLocals::cyld_af, &bdLocals::cyld_caf,
-                 &bdLocals::cyld_pil, &bdLocals::cyld_pir, &bdLocals::cyld_pirTotal, &bdLocals::cyld_prs,
-                 &bdLocals::cyld_prt, &bdLocals::cyld_prss, &bdLocals::cyld_du, &bdLocals::cyld_RAB,
-                 &bdLocals::cyld_RAL, &bdLocals::cyld_RAD, &bdLocals::cyld_cz_, &bdLocals::cyld_uCo,
-                 &bdLocals::accuracy, &bdLocals::Gaccuracy, &bdLocals::run_result, &bdLocals::IM,
-                 &bdLocals::IGM, &bdLocals::ISM, &bdLocals::ITML, &bdLocals::S1mode, &bdLocals::cyld_VARTD,
-                 &bdLocals::search_point>(src, dst);
+                 &bdLocals::cyld_effDx, &bdLocals::cyld_H0, &bdLocals::cyld_H0x, &bdLocals::cyld_eff_cool,
+                 &bdLocals::cyld_effx_cool, &bdLocals::cyld_Nc, &bdLocals::cyld_G, &bdLocals::cyld_Gdesired,
+                 &bdLocals::cyld_Gout, &bdLocals::cyld_Gv, &bdLocals::cyld_aux_4008, &bdLocals::cyld_R,
+                 &bdLocals::cyld_k, &bdLocals::cyld_cR, &bdLocals::cyld_ck, &bdLocals::cyld_af,
+                 &bdLocals::cyld_caf, &bdLocals::cyld_pil, &bdLocals::cyld_pir, &bdLocals::cyld_pirTotal,
+                 &bdLocals::cyld_prs, &bdLocals::cyld_prt, &bdLocals::cyld_prss, &bdLocals::cyld_du,
+                 &bdLocals::cyld_RAB, &bdLocals::cyld_RAL, &bdLocals::cyld_RAD, &bdLocals::cyld_cz_,
+                 &bdLocals::cyld_uCo, &bdLocals::accuracy, &bdLocals::Gaccuracy, &bdLocals::run_result,
+                 &bdLocals::IM, &bdLocals::IGM, &bdLocals::ISM, &bdLocals::ITML, &bdLocals::S1mode,
+                 &bdLocals::cyld_VARTD, &bdLocals::search_point>(src, dst);
 }
 
 // True when the block's counts lie inside the arrays it has; a block without

@@ -16,6 +16,7 @@
 #include "case/text_field.h"
 #include "fuzz/fuzz_files.h"
 #include "halvorine2/case_data.h"
+#include "halvorine2/output.h"
 #include "halvorine2/params.h"
 #include "halvorine2/predesign.h"
 #include "halvorine2/threading.h"
@@ -61,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             PD_default_prereq();
         }
         b->prereq_ref = first_block;
+        // Each solve of the search opens the case's dump file: /dev/null, not
+        // a file in the folder the fuzzer was started from.
+        set_dump_name("/dev/null");
         b->IPP = 0;
         b->IPO = 0;
         b->outDst = 1;

@@ -157,8 +157,8 @@ TEST_F(ContourFile, RefusedEntriesStopLoadingAndTruncationIsAnError) {
 // refuses its block: nothing of it enters the atlas, the profiles before it
 // stay, and no point count is ever taken from an infinite length.
 TEST_F(ContourFile, ABlockWithANonFiniteCoordinateIsRefused) {
-    const fs::path kept = fs::path(__FILE__).parent_path().parent_path().parent_path() / "fuzz" / "corpus" /
-                          "atlas_contour" / "atlas_contour_inf_node.atl";
+    const fs::path kept =
+        fs::path(H2_SOURCE_DIR) / "fuzz" / "corpus" / "atlas_contour" / "atlas_contour_inf_node.atl";
     std::string points = "21 Q\n";
     for (int i = 0; i < 21; ++i) points += i == 7 ? "0.5 nan 0\n" : "0.5 0.1 0\n";
     struct Case {

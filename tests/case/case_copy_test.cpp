@@ -149,8 +149,7 @@ TEST_F(CaseCopy, WholeCopyOfACaseEqualsItFieldByField) {
 }
 
 TEST_F(CaseCopy, WholeCopyOfALoadedExampleEqualsIt) {
-    const auto example = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                         "examples" / "air_turbine_stage.dat";
+    const auto example = std::filesystem::path(H2_SOURCE_DIR) / "examples" / "air_turbine_stage.dat";
     bdLocals* src = binit();
     made_.push_back(src);
     std::snprintf(src->ModelBase, sizeof src->ModelBase, "%s", H2_PLUGIN_DIR);

@@ -34,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kTestsDir = fs::path(__FILE__).parent_path().parent_path();
+const fs::path kTestsDir = fs::path(H2_SOURCE_DIR) / "tests";
 const fs::path kGoldenDir = kTestsDir / "golden";
 const fs::path kExamplesDir = kTestsDir.parent_path() / "examples";
 

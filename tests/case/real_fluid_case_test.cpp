@@ -18,8 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample =
-    fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "air_turbine_stage.dat";
+const fs::path kExample = fs::path(H2_SOURCE_DIR) / "examples" / "air_turbine_stage.dat";
 
 // The shipped example on three streamlines with its fluid number (IS, the 7th
 // header value) replaced; steam enters superheated at 3 MJ/kg instead of the

@@ -1,8 +1,10 @@
 """Checks of the command-line host a user meets first: version, key table,
 run summary, --set, --json and the messages of mistaken input.
 
-Usage: cli_test.py CHECK HOST SOURCE_DIR VERSION (one CTest per CHECK)."""
+Usage: cli_test.py CHECK HOST SOURCE_DIR VERSION [LIBRARY] (one CTest per CHECK;
+the check "library" also loads LIBRARY through ctypes)."""
 import json
+import math
 import os
 import re
 import subprocess
@@ -10,6 +12,7 @@ import sys
 import tempfile
 
 CHECK, HOST, SOURCE, VERSION = sys.argv[1:5]
+LIBRARY = sys.argv[5] if len(sys.argv) > 5 else None
 EXAMPLE = os.path.join(SOURCE, "examples", "air_turbine_stage.dat")
 PREDESIGN = os.path.join(SOURCE, "examples", "predesign_centrifugal.dat")
 WORK = tempfile.mkdtemp()
@@ -125,6 +128,51 @@ def check_json():
             expect(cz * cz + cu * cu <= c * c * (1 + 1e-9), "c >= |(cz, cu)| at [%d][%d]" % (i, j))
 
 
+def check_library():
+    """The JSON file read back equals what a host reads by key through the
+    library after running the same case (a separate process, so equal means
+    the same double): every scalar, element and station value it holds."""
+    r = run_example()
+    expect(r.returncode == 0, "the example solves")
+    with open("result.json") as f:
+        res = json.load(f)
+    os.environ["HALVORINE2_LIBRARY"] = LIBRARY
+    sys.path.insert(0, os.path.join(SOURCE, "examples"))
+    import speed_line
+    lib = speed_line.load_library()
+    expect(lib.binit_threading() == 0, "threading")
+    block = lib.binit()
+    expect(block and lib.load_data(EXAMPLE.encode()) == 0, "the example loads")
+    for k in (b"IP", b"IPI", b"IPO"):
+        lib.set_int_par(k, 0)
+    lib.set_char_par(b"dump_name", os.devnull.encode())
+    lib.set_outDst(1)
+    expect(lib.dbrun(block, 0) == 0, "the example solves in the library")
+    lib.set_bdLocals(block)
+
+    def same(by_key, in_file, what):
+        # JSON writes a value that is no finite number as null.
+        expect(not math.isfinite(by_key) if in_file is None else by_key == in_file,
+               "%s: %r by key, %r in the JSON file" % (what, by_key, in_file))
+
+    counts = ("cyld__ns", "cyld__nr", "cyld__VART", "cyld__fluid")
+    scalars = [k for k in res if k.startswith("cyld__") and k not in counts]
+    expect(len(scalars) >= 20 and "cyld__H0" in scalars and "cyld__H0x" in scalars, "the scalar results")
+    for key in scalars:
+        same(lib.get_double_par0(key.encode()), res[key], key)
+    for key in counts:
+        expect(lib.get_int_par(key.encode()) == res[key], key)
+    for key, values in res["elements"].items():
+        for i, v in enumerate(values):
+            same(lib.get_double_par1(key.encode(), i), v, "%s[%d]" % (key, i))
+    for key, rows in res["stations"].items():
+        for i, row in enumerate(rows):
+            for j, v in enumerate(row):
+                same(lib.get_double_par2(key.encode(), i, j), v, "%s[%d][%d]" % (key, i, j))
+    lib.bterm()
+    lib.bend_threading()
+
+
 def check_set():
     r = run_example("--set", "elem__G1[0]=2.5")
     expect(r.returncode == 0, "the changed example solves")
@@ -152,4 +200,4 @@ def check_errors():
 
 
 {"version": check_version, "keys": check_keys, "summary": check_summary, "json": check_json, "set": check_set,
- "errors": check_errors}[CHECK]()
+ "errors": check_errors, "library": check_library}[CHECK]()

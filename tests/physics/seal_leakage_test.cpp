@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using h2::test::Elem;
 
-const fs::path kGoldenDir = fs::path(__FILE__).parent_path().parent_path() / "golden";
+const fs::path kGoldenDir = fs::path(H2_SOURCE_DIR) / "tests" / "golden";
 
 constexpr int kNr = 3, kMid = 1;
 constexpr int kStator1 = 1, kRotor1 = 2, kStator2 = 3, kRotor2 = 4;

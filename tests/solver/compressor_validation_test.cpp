@@ -21,7 +21,9 @@
 
 namespace {
 
-std::filesystem::path data_dir() { return std::filesystem::path(__FILE__).parent_path() / "data"; }
+std::filesystem::path data_dir() {
+    return std::filesystem::path(H2_SOURCE_DIR) / "tests" / "solver" / "data";
+}
 
 // A rig: its case, its measured points, and what the model reaches on each
 // target where it misses it.

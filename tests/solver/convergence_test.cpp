@@ -172,8 +172,7 @@ TEST_F(IterationReport, ConvergedDirectIterationGolden) {
     }
     h2::test::CapturedConsole console;
     EXPECT_EQ(report_iteration(1), 0);
-    const fs::path golden =
-        fs::path(__FILE__).parent_path().parent_path() / "golden" / "iteration_report.txt";
+    const fs::path golden = fs::path(H2_SOURCE_DIR) / "tests" / "golden" / "iteration_report.txt";
     EXPECT_EQ(console.text(), h2::test::read_file(golden.string()));
 }
 

@@ -14,9 +14,7 @@
 
 namespace h2::test {
 
-inline std::filesystem::path examples_dir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
-}
+inline std::filesystem::path examples_dir() { return std::filesystem::path(H2_SOURCE_DIR) / "examples"; }
 
 // A shipped example (file name in examples/) as a host loads it, plug-ins and
 // loss models and all, into the current case, with printing off.

@@ -20,8 +20,7 @@
 
 namespace h2::test {
 
-inline const std::filesystem::path kGoldenFiles =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "golden";
+inline const std::filesystem::path kGoldenFiles = std::filesystem::path(H2_SOURCE_DIR) / "tests" / "golden";
 
 // The test binary's own directory: a failed comparison leaves its text there, so a test started
 // from the repository root does not drop files into the source tree.
