@@ -9,6 +9,8 @@
 // of a point stands: the innermost step that gave up knows most.
 #pragma once
 
+struct bdLocals;
+
 namespace h2::predesign {
 
 void point_reason(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -16,5 +18,12 @@ void point_reason(const char* format, ...) __attribute__((format(printf, 1, 2)))
 const char* point_reason_text();
 // Forgets the kept reason (the search does this before each point).
 void clear_point_reason();
+
+// A module generator that cannot make its design: says why in one line
+// ("module M KIND: ..."), keeps the line in the model's err_text for the
+// search's report of the point, clears the model's power and efficiency and
+// returns the generator's refusal code 101.
+int refuse_module(bdLocals& b, int m, const char* kind, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 
 }  // namespace h2::predesign

@@ -5,7 +5,6 @@
 // impeller checked against the module's geometric limits.
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "case/case_arrays.h"
@@ -48,20 +47,8 @@ bool holds(const bdLocals& b, int last) {
 // A closed range [lo, hi] of a limit pair.
 bool within(double x, double lo, double hi) { return x >= lo && x <= hi; }
 
-// A design that cannot be made says why, in one line naming the module, and
-// keeps the line in the model's err_text for the search's report of the point.
-__attribute__((format(printf, 3, 4))) int impossible(bdLocals& b, int m, const char* format, ...) {
-    char why[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(why, sizeof why, format, args);
-    va_end(args);
-    std::snprintf(b.err_text, sizeof b.err_text, "module %d COMP_RADIAL: %s", m, why);
-    h2::predesign::point_reason("%s", b.err_text);
-    b.cyld_Nc = 0.0;
-    b.cyld_eff = 0.0;
-    return 101;
-}
+// The module kind a refused design names in its line.
+constexpr const char* kKind = "COMP_RADIAL";
 
 }  // namespace
 
@@ -112,7 +99,8 @@ int rc_stage_number(int m, int k, int per, int n) {
             rc_stage_design(first, m, r.volin_form, r.igv_form, r.diff_form, r.uband_form, r.desw_form,
                             last_stage ? r.volout_form : 0, r.lbau_form, r.lbda_form);
         code != 0) {
-        (void)impossible(b, m, "stage %d not generated: %s", k + 1, stage_failure(code));
+        (void)h2::predesign::refuse_module(b, m, kKind, "stage %d not generated: %s", k + 1,
+                                           stage_failure(code));
         return 1;
     }
     if (r.volout_form != 0 && !last_stage && rc_passage_design(passage) != 0) return 1;
@@ -136,8 +124,8 @@ int RadCompDesign(int m) {
     const double i2s = design_fluid(b, H2_FLUID_I_PS, b.cyld_p2n, s0);
     const double dHs = i2s - i0;
     if (!(b.cyld_p2n > p0)) {
-        return impossible(b, m, "outlet pressure %g Pa not above the inlet total pressure %g Pa", b.cyld_p2n,
-                          p0);
+        return h2::predesign::refuse_module(
+            b, m, kKind, "outlet pressure %g Pa not above the inlet total pressure %g Pa", b.cyld_p2n, p0);
     }
     const double H = dHs / kEstimateEfficiency;
     // Blade speed at the impeller inlet; times M at its outlet.
@@ -161,7 +149,8 @@ int RadCompDesign(int m) {
         const double ht = dHs / (uM * uM);
         // A blade speed of 0 (or a head that is not a number) designs nothing.
         if (!std::isfinite(ht))
-            return impossible(b, m, "blade speed %g m/s gives no head coefficient for the stage", uM);
+            return h2::predesign::refuse_module(
+                b, m, kKind, "blade speed %g m/s gives no head coefficient for the stage", uM);
         n = 1;
         r.PD_VAL[PD_VAR_HT] = ht;
         h = dHs;
@@ -170,16 +159,18 @@ int RadCompDesign(int m) {
         // Not a number or infinite counts as outside the range; the count is
         // only made an integer once it is known to fit the case's arrays.
         if (!std::isfinite(estimate) || estimate < 1.0)
-            return impossible(b, m, "blade speed %g m/s and head coefficient %g give no stage count", uM,
-                              val[PD_VAR_HT]);
+            return h2::predesign::refuse_module(
+                b, m, kKind, "blade speed %g m/s and head coefficient %g give no stage count", uM,
+                val[PD_VAR_HT]);
         if (!within(estimate, lo, hi)) {
-            return impossible(b, m,
-                              "the head needs %g stages at head coefficient %g, the limits allow %g to %g",
-                              estimate, val[PD_VAR_HT], lo, hi);
+            return h2::predesign::refuse_module(
+                b, m, kKind, "the head needs %g stages at head coefficient %g, the limits allow %g to %g",
+                estimate, val[PD_VAR_HT], lo, hi);
         }
         if (estimate * per >= b.alloc_elems)
-            return impossible(b, m, "%g stages of %d elements do not fit the case's %d elements", estimate,
-                              per, b.alloc_elems);
+            return h2::predesign::refuse_module(b, m, kKind,
+                                                "%g stages of %d elements do not fit the case's %d elements",
+                                                estimate, per, b.alloc_elems);
         n = static_cast<int>(estimate);
         h = dHs / n;
     }
@@ -231,8 +222,8 @@ int RadCompDesign(int m) {
                       b.bld_d2[imp] + b.bld_l2[imp] <= r.PD_LIM_upper[PD_LIM_DS] &&
                       within(180.0 - b.cas_B2a[imp][j], r.PD_LIM_lower[PD_LIM_A1], r.PD_LIM_upper[PD_LIM_A1]);
     if (!fits)
-        return impossible(
-            b, m,
+        return h2::predesign::refuse_module(
+            b, m, kKind,
             "first impeller outside its limits: hub %.4g m (at least %g), outer diameter %.4g m (at "
             "most %g), blade angle %.4g degrees (%g to %g)",
             b.bld_d1[imp] - b.bld_l1[imp], r.PD_LIM_lower[PD_LIM_DH], b.bld_d2[imp] + b.bld_l2[imp],
@@ -244,8 +235,8 @@ int RadCompDesign(int m) {
         const int e = impeller_of(r, per, k);
         const double ratio = impeller_relative_diffusion(b, e, j);
         if (!(ratio >= least)) {
-            return impossible(b, m, "impeller of stage %d diffuses to W2/W1t = %.3f, below %g", k + 1, ratio,
-                              least);
+            return h2::predesign::refuse_module(
+                b, m, kKind, "impeller of stage %d diffuses to W2/W1t = %.3f, below %g", k + 1, ratio, least);
         }
     }
     // Every vaned diffuser against the diffusion its vane channels can hold.
@@ -254,8 +245,9 @@ int RadCompDesign(int m) {
         for (int k = 0; k < n; ++k) {
             const double ratio = vaned_diffuser_diffusion(b, impeller_of(r, per, k) + 1, j);
             if (!(ratio >= vane_least)) {
-                return impossible(b, m, "vaned diffuser of stage %d diffuses to c3/c2 = %.3f, below %g",
-                                  k + 1, ratio, vane_least);
+                return h2::predesign::refuse_module(
+                    b, m, kKind, "vaned diffuser of stage %d diffuses to c3/c2 = %.3f, below %g", k + 1,
+                    ratio, vane_least);
             }
         }
     }

@@ -5,7 +5,6 @@
 // checked after the solve.
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "case/case_arrays.h"
@@ -65,24 +64,8 @@ double get(const bdLocals& b, Slot s) { return slot(b, s.k, s.fallback); }
 // A design value that can divide: finite and not 0.
 bool divides(double x) { return std::isfinite(x) && x != 0.0; }
 
-int out_of_limits(bdLocals& b) {
-    b.cyld_Nc = 0.0;
-    b.cyld_eff = 0.0;
-    return 101;
-}
-
-// A design that cannot be made says why, in one line naming the module, and
-// keeps the line in the model's err_text for the search's report of the point.
-__attribute__((format(printf, 3, 4))) int impossible(bdLocals& b, int m, const char* format, ...) {
-    char why[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(why, sizeof why, format, args);
-    va_end(args);
-    std::snprintf(b.err_text, sizeof b.err_text, "module %d TURB_RADIAL: %s", m, why);
-    h2::predesign::point_reason("%s", b.err_text);
-    return out_of_limits(b);
-}
+// The module kind a refused design names in its line.
+constexpr const char* kKind = "TURB_RADIAL";
 
 }  // namespace
 
@@ -103,16 +86,19 @@ int RadTurbDesign(int m) {
     // not finite would size the module from infinities.
     const bool width_given = r.Gflag == 1;
     if (!divides(val[PD_VAR_D]) || !divides(val[PD_VAR_M]) || !divides(val[PD_VAR_CZ]))
-        return impossible(b, m, "design values D %g, M %g, CZ %g size no nozzle or wheel", val[PD_VAR_D],
-                          val[PD_VAR_M], val[PD_VAR_CZ]);
+        return h2::predesign::refuse_module(b, m, kKind,
+                                            "design values D %g, M %g, CZ %g size no nozzle or wheel",
+                                            val[PD_VAR_D], val[PD_VAR_M], val[PD_VAR_CZ]);
     const double i0 = b.elem_i0[0], p0 = b.elem_p0[0], G = b.elem_G1[0], p2 = b.cyld_p2n;
     // No flow sizes the wheel exit as 0 / 0.
-    if (!(G > 0.0) || !std::isfinite(G)) return impossible(b, m, "mass flow %g kg/s sizes no wheel", G);
+    if (!(G > 0.0) || !std::isfinite(G))
+        return h2::predesign::refuse_module(b, m, kKind, "mass flow %g kg/s sizes no wheel", G);
 
     const double OM = val[PD_VAR_OM];
     // An outlet at or above the inlet pressure leaves nothing to expand.
     if (!(p2 < p0)) {
-        return impossible(b, m, "outlet pressure %g Pa not below the inlet total pressure %g Pa", p2, p0);
+        return h2::predesign::refuse_module(
+            b, m, kKind, "outlet pressure %g Pa not below the inlet total pressure %g Pa", p2, p0);
     }
 
     // Expansion from the inlet total state to the outlet pressure.
@@ -142,8 +128,9 @@ int RadTurbDesign(int m) {
     // nozzle's exit velocity.
     const double cr = G / (kPi * rho1 * b.bld_d2[kNozzle] * b.bld_l2[kNozzle]);
     if (!(cr <= c1))
-        return impossible(
-            b, m, "radial velocity %g m/s at the nozzle exit above the nozzle's velocity %g m/s", cr, c1);
+        return h2::predesign::refuse_module(
+            b, m, kKind, "radial velocity %g m/s at the nozzle exit above the nozzle's velocity %g m/s", cr,
+            c1);
     const double alpha1 = std::asin(cr / c1);
     const double alpha1d = alpha1 / kDegree;
 
@@ -157,8 +144,8 @@ int RadTurbDesign(int m) {
     const double l2_most = std::min(kMaxExitTipRatio * b.bld_d2[kNozzle] - d2,
                                     d2 * (1.0 - kMinExitHubTip) / (1.0 + kMinExitHubTip));
     if (!(l2_most > 0.0)) {
-        return impossible(b, m, "mean exit diameter %g m leaves no exit with r2t/r1 <= %g", d2,
-                          kMaxExitTipRatio);
+        return h2::predesign::refuse_module(
+            b, m, kKind, "mean exit diameter %g m leaves no exit with r2t/r1 <= %g", d2, kMaxExitTipRatio);
     }
     double c2m = cr;
     double l2 = G / (kPi * d2 * rho2 * c2m);
@@ -166,9 +153,10 @@ int RadTurbDesign(int m) {
         l2 = l2_most;
         c2m = G / (kPi * d2 * rho2 * l2);
         if (!(c2m <= c1)) {
-            return impossible(
-                b, m, "exit velocity %g m/s above the nozzle's %g m/s with r2t/r1 <= %g and hub/tip >= %g",
-                c2m, c1, kMaxExitTipRatio, kMinExitHubTip);
+            return h2::predesign::refuse_module(
+                b, m, kKind,
+                "exit velocity %g m/s above the nozzle's %g m/s with r2t/r1 <= %g and hub/tip >= %g", c2m, c1,
+                kMaxExitTipRatio, kMinExitHubTip);
         }
     }
     b.bld_l2[kWheel] = l2;
@@ -182,12 +170,13 @@ int RadTurbDesign(int m) {
         if (lo == 0.0) lo = kVoluteAngleLow;
         if (hi == 0.0) hi = kVoluteAngleHigh;
         if (r.restoreFlag == 0 && (alpha1d < lo || alpha1d > hi))
-            return impossible(b, m, "nozzle exit angle %.4g degrees outside the limits %g to %g", alpha1d, lo,
-                              hi);
+            return h2::predesign::refuse_module(
+                b, m, kKind, "nozzle exit angle %.4g degrees outside the limits %g to %g", alpha1d, lo, hi);
     }
     if (r.restoreFlag == 0 && b.bld_d2s[kWheel] < r.PD_LIM_lower[PD_LIM_DH])
-        return impossible(b, m, "wheel exit hub diameter %.4g m below the limit %g m", b.bld_d2s[kWheel],
-                          r.PD_LIM_lower[PD_LIM_DH]);
+        return h2::predesign::refuse_module(b, m, kKind,
+                                            "wheel exit hub diameter %.4g m below the limit %g m",
+                                            b.bld_d2s[kWheel], r.PD_LIM_lower[PD_LIM_DH]);
 
     // States and velocities: radial inflow up to the wheel, axial outflow.
     b.isd_i1x[0][j] = i0;
@@ -263,8 +252,8 @@ int RadTurbDesign(int m) {
     b.bld_d1[0] = b.bld_d2[0];
     b.bld_d2s[0] = b.bld_d1[0];
     if (is_sect_type1(0) != 0 && r.restoreFlag == 0 && b.bld_d2s[0] > r.PD_LIM_upper[PD_LIM_DS])
-        return impossible(b, m, "nozzle inlet diameter %.4g m above the limit %g m", b.bld_d2s[0],
-                          r.PD_LIM_upper[PD_LIM_DS]);
+        return h2::predesign::refuse_module(b, m, kKind, "nozzle inlet diameter %.4g m above the limit %g m",
+                                            b.bld_d2s[0], r.PD_LIM_upper[PD_LIM_DS]);
 
     b.bld_l1[kNozzle] = b.bld_l2[kNozzle];
     b.bld_l2[0] = b.bld_l1[kNozzle];
@@ -277,7 +266,9 @@ int RadTurbDesign(int m) {
         const double rho0 = design_fluid(b, H2_FLUID_RHO_PI, p0, i0);
         const AnnulusStation in =
             annulus_station(b, G, kPi * b.bld_d1[kNozzle] * b.bld_l1[kNozzle], i0, s0, 0.0, rho0);
-        if (!in.ok) return impossible(b, m, "the nozzle inlet annulus cannot pass %g kg/s", G);
+        if (!in.ok)
+            return h2::predesign::refuse_module(b, m, kKind, "the nozzle inlet annulus cannot pass %g kg/s",
+                                                G);
         b.flow_c2r[0][j] = b.flow_c1r[0][j] = b.flow_c1r[kNozzle][j] = -in.cm;
         b.elem_cz_[0] = in.cm / u1;
     }
@@ -285,8 +276,9 @@ int RadTurbDesign(int m) {
     // A nozzle wider than its diameter leaves no shroud: nothing to solve.
     b.bld_du[kNozzle] = (b.bld_d2[kNozzle] - b.bld_l2[kNozzle]) * get(b, kShroudFactor);
     if (b.bld_du[kNozzle] < 0.0)
-        return impossible(b, m, "nozzle width %g m above its diameter %g m leaves no shroud",
-                          b.bld_l2[kNozzle], b.bld_d2[kNozzle]);
+        return h2::predesign::refuse_module(b, m, kKind,
+                                            "nozzle width %g m above its diameter %g m leaves no shroud",
+                                            b.bld_l2[kNozzle], b.bld_d2[kNozzle]);
 
     // Nozzle row.
     b.bld_Tu[kNozzle] = get(b, kTu);
@@ -357,8 +349,9 @@ int RadTurbDesign(int m) {
     // The wheel's exit-to-inlet height ratio, checked on every point.
     const double q = b.bld_l2[kWheel] / b.bld_l1[kWheel];
     if (!(q >= r.PD_VAR_lower[PD_VAR_KZ] && q <= r.PD_VAR_upper[PD_VAR_KZ]))
-        return impossible(b, m, "wheel exit over inlet height %.4g outside the limits %g to %g", q,
-                          r.PD_VAR_lower[PD_VAR_KZ], r.PD_VAR_upper[PD_VAR_KZ]);
+        return h2::predesign::refuse_module(b, m, kKind,
+                                            "wheel exit over inlet height %.4g outside the limits %g to %g",
+                                            q, r.PD_VAR_lower[PD_VAR_KZ], r.PD_VAR_upper[PD_VAR_KZ]);
     return 0;
 }
 

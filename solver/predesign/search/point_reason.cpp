@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "halvorine2/case_block.h"
 #include "halvorine2/output.h"
 
 namespace h2::predesign {
@@ -27,5 +28,18 @@ void point_reason(const char* format, ...) {
 const char* point_reason_text() { return kept_reason.c_str(); }
 
 void clear_point_reason() { kept_reason.clear(); }
+
+int refuse_module(bdLocals& b, int m, const char* kind, const char* format, ...) {
+    char why[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(why, sizeof why, format, args);
+    va_end(args);
+    std::snprintf(b.err_text, sizeof b.err_text, "module %d %s: %s", m, kind, why);
+    point_reason("%s", b.err_text);
+    b.cyld_Nc = 0.0;
+    b.cyld_eff = 0.0;
+    return 101;
+}
 
 }  // namespace h2::predesign
