@@ -28,6 +28,7 @@
 #include "halvorine2/loss_plugin.h"
 #include "tests/support/captured_console.h"
 #include "tests/support/case_fixture.h"
+#include "tests/support/loss_sets.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -1422,15 +1423,6 @@ std::string differing_fields(const std::vector<std::pair<std::string, std::strin
     return names;
 }
 
-// The earlier turbine loss set, named by a host after its load.
-void select_soderberg_set(bdLocals* b) {
-    h2::copy_text(b->losPName, "sodprf_t.dll");
-    h2::copy_text(b->losSName, "sodsnd_t.dll");
-    h2::copy_text(b->losNName, "sodtrn_t.dll");
-    h2::copy_text(b->devName, "soddva_t.dll");
-    h2::copy_text(b->leakRName, "sodgr_t.dll");
-}
-
 int run_quietly(bdLocals* b) {
     b->IPP = b->IPI = b->IPO = 0;
     return dbrun(nullptr, 0);
@@ -1470,7 +1462,7 @@ TEST_F(CaseFileWithPlugins, AFileReadIntoAUsedCaseIsTheCaseAFreshOneReads) {
         h2::copy_text(block()->ModelBase, H2_PLUGIN_DIR);
         ASSERT_EQ(load_data((kExamplesDir / p.first).c_str()), 0);
         if (p.soderberg) {
-            select_soderberg_set(block());
+            h2::test::select_soderberg_set(block());
             ASSERT_EQ(InitLoses(), 0);
         }
         run_quietly(block());
@@ -1504,7 +1496,7 @@ TEST_F(CaseFileWithPlugins, ARefusedFileLeavesTheCaseAsItWas) {
     };
     const std::string first = (kExamplesDir / "gas_turbine_stage.dat").string();
     ASSERT_EQ(load_data(first.c_str()), 0);
-    select_soderberg_set(block());
+    h2::test::select_soderberg_set(block());
     ASSERT_EQ(InitLoses(), 0);
     ASSERT_EQ(run_quietly(block()), 0);
     const auto held = case_image(block());

@@ -19,6 +19,7 @@
 #include "platform/dynlib.h"
 #include "plugins/losses/correlations.h"
 #include "tests/support/case_fixture.h"
+#include "tests/support/loss_sets.h"
 
 namespace {
 
@@ -98,18 +99,9 @@ protected:
     double at(double** table, int i) const { return table[i][0]; }
 };
 
-// The earlier Soderberg set, named by its own file names.
-void select_soderberg_set(bdLocals* b) {
-    h2::copy_text(b->losPName, "sodprf_t.dll");
-    h2::copy_text(b->losSName, "sodsnd_t.dll");
-    h2::copy_text(b->losNName, "sodtrn_t.dll");
-    h2::copy_text(b->devName, "soddva_t.dll");
-    h2::copy_text(b->leakRName, "sodgr_t.dll");
-}
-
 TEST_F(StandInTest, TurbineModelsGivePlausibleValues) {
     make_path(true);
-    select_soderberg_set(block());
+    h2::test::select_soderberg_set(block());
     row(1, 0.0, 40, 90, 15, 90, 15, 100, 300);     // nozzle: deflection 75
     row(2, 300.0, 60, 40, 155, 40, 25, 150, 250);  // rotor, exit angle folded as the host hands it over
     bdLocals* b = block();
@@ -165,7 +157,7 @@ TEST_F(StandInTest, TurbineModelsGivePlausibleValues) {
 TEST_F(StandInTest, TurbineProfileLossGrowsWithIncidenceBothWays) {
     make_path(true);
     bdLocals* b = block();
-    select_soderberg_set(b);
+    h2::test::select_soderberg_set(b);
     row(1, 0.0, 40, 90, 15, 90, 15, 100, 300);
     row(2, 300.0, 60, 40, 155, 40, 25, 150, 250);
     ASSERT_EQ(InitLoses(), 0);
