@@ -109,10 +109,10 @@ Answer solve(const Rig& rig, double G) {
 // (ImpellerAWork checks both), lies 4 % under the measured total enthalpy
 // rise at the last stable point and 7-12 % under it from mid flow on: the
 // measured work falls with the flow less steeply than the backswept
-// triangle's c_m2 tan 30 makes it. Stall: the limit flags from 4.11 kg/s,
-// 16 % above the last stable 3.53 against 5 %: the inducer-tip to exit
+// triangle's c_m2 tan 30 makes it. Stall: the limit flags from 4.07 kg/s,
+// 15 % above the last stable 3.53 against 5 %: the inducer-tip to exit
 // relative velocity ratio of 1.9 is passed while the rig still runs stably
-// (2.11 at 3.53 kg/s).
+// (2.10 at 3.53 kg/s).
 const Rig kImpellerA{.case_file = "eckardt_impeller_a.dat",
                      .points_file = "eckardt_impeller_a_map.txt",
                      .row = 1,
@@ -123,7 +123,7 @@ const Rig kImpellerA{.case_file = "eckardt_impeller_a.dat",
                      .eta_rms = 0.019,
                      .stall_from = 1.0,
                      .stall_to = 1.3,
-                     .stall_error = 0.17,
+                     .stall_error = 0.16,
                      .choke_flow = 0.0,
                      .choke_error = 0.02};
 // NASA rotor 67 at 16043 rpm.
