@@ -292,14 +292,19 @@ inline double jansen_mean_velocity(double c1t, double c2, double w1t, double w2)
     return (v(c1t) + v(c2) + 3.0 * v(w1t) + 3.0 * v(w2)) / 8.0;
 }
 
-// Jansen's hydraulic diameter of an impeller passage, the mean of the exit's
-// and the inducer's channel of Z blades:
+// Jansen's hydraulic diameter of an impeller passage, the mean of the
+// hydraulic diameters 4A/P of the exit's and the inducer's channel of Z
+// blades (each channel the blade pitch normal to the blades by the passage
+// width):
 //   D_hyd = D2 cos b2 / (Z/pi + D2 cos b2 / b2)
-//         + (D1t + D1h)/(2 D2) cos b1 / (Z/pi + (D1t + D1h)/(D1t - D1h) cos b1),
+//         + (D1t + D1h)/2 cos b1 / (Z/pi + (D1t + D1h)/(D1t - D1h) cos b1),
 // b2 the exit width, b2 and b1 the exit and inducer blade angles from the
 // meridional direction, D1t and D1h the inducer tip and hub diameters; an
 // inducer without height (a radial inlet) adds nothing. 0 where the exit is
-// not described. Source: as jansen_friction_loss.
+// not described. Source: as jansen_friction_loss. The form as usually
+// quoted writes the inducer's term with (D1t/D2 + D1h/D2)/2, which leaves it
+// without a length (its value would follow the unit of length); the channel's
+// 4A/P has the mean diameter (D1t + D1h)/2 there.
 inline double jansen_hydraulic_diameter(double d2, double beta2_deg, double b2, double blades, double d1t,
                                         double d1h, double beta1_deg) {
     if (!(d2 > 0.0) || !(b2 > 0.0) || !(blades >= 1.0) || !std::isfinite(d2 * b2 * blades * d1t * d1h))
@@ -310,7 +315,7 @@ inline double jansen_hydraulic_diameter(double d2, double beta2_deg, double b2, 
     const double exit = d2 * c2 / (zp + d2 * c2 / b2);
     const double height = d1t - d1h;
     if (!(height > 0.0) || !(d1h >= 0.0)) return exit;
-    return exit + (d1t + d1h) / (2.0 * d2) * c1 / (zp + (d1t + d1h) / height * c1);
+    return exit + (d1t + d1h) / 2.0 * c1 / (zp + (d1t + d1h) / height * c1);
 }
 
 // Jansen's blade length of an impeller passage: the meridional length L_m

@@ -642,20 +642,29 @@ TEST(LossCorrelations, CentrifugalSet) {
     // W2/W1 0.6, work 0.7 U2^2, Z 20, D1/D2 0.5: 0.4 + 0.525 / ((1/0.6)(3.18310 + 1)).
     EXPECT_NEAR(coppage_diffusion_factor(200.0, 120.0, 300.0, 0.7 * 90000.0, 20, 0.5), 0.475303, 1e-5);
     // Jansen's passage of impeller A's geometry (D2 0.4 m, b2 26 mm, 20
-    // blades swept 30 degrees, inducer 0.28/0.12 m at 54.5 degrees): the exit
-    // channel 0.4 cos 30 / (20/pi + 0.4 cos 30 / 0.026) = 0.0175935 m, the
-    // inducer's 0.5 cos 54.5 / (20/pi + 2.5 cos 54.5) = 0.0371391 m; on the
-    // meridional length 0.181 m the blade runs 0.181 x 2 / (cos 54.5 + cos
-    // 30) = 0.250220 m; W = (100 + 230 + 3 x 220 + 3 x 160) / 8 = 183.75 m/s.
+    // blades swept 30 degrees, inducer 0.28/0.12 m at 54.5 degrees): the mean
+    // of the hydraulic diameters 4A/P = 2 s b / (s + b) of the exit channel
+    // (pitch normal to the blades s = pi D2 cos 30 / 20 by the width 26 mm)
+    // and of the inducer's (s = pi 0.20 cos 54.5 / 20 on the mean diameter by
+    // the height 0.08 m); lengths ten times as large give ten times the
+    // diameter. On the meridional length 0.181 m the blade runs 0.181 x 2 /
+    // (cos 54.5 + cos 30) = 0.250220 m; W = (100 + 230 + 3 x 220 + 3 x 160) / 8
+    // = 183.75 m/s.
+    const auto channel = [](double s, double b) { return 2.0 * s * b / (s + b); };
+    const double deg = std::acos(-1.0) / 180.0, pitch = std::acos(-1.0) / 20.0;
+    const double exit_channel = channel(pitch * 0.4 * std::cos(30.0 * deg), 0.026);
+    const double inducer_channel = channel(pitch * 0.2 * std::cos(54.5 * deg), 0.08);
     const double dh = jansen_hydraulic_diameter(0.4, 30.0, 0.026, 20, 0.28, 0.12, 54.5);
-    EXPECT_NEAR(dh, 0.0175935 + 0.0371391, 1e-7);
-    EXPECT_NEAR(jansen_hydraulic_diameter(0.4, 30.0, 0.026, 20, 0.2, 0.2, 54.5), 0.0175935, 1e-7);
+    EXPECT_NEAR(dh, (exit_channel + inducer_channel) / 2.0, 1e-8);
+    EXPECT_NEAR(jansen_hydraulic_diameter(4.0, 30.0, 0.26, 20, 2.8, 1.2, 54.5), 10.0 * dh, 1e-11);
+    // A radial inlet: the exit channel alone, half its 4A/P.
+    EXPECT_NEAR(jansen_hydraulic_diameter(0.4, 30.0, 0.026, 20, 0.2, 0.2, 54.5), exit_channel / 2.0, 1e-8);
     const double length = jansen_blade_length(0.181, 54.5, 30.0);
     EXPECT_NEAR(length, 0.250220, 1e-6);
     const double w = jansen_mean_velocity(100.0, 230.0, 220.0, 160.0);
     EXPECT_DOUBLE_EQ(w, 183.75);
-    // 2 x 0.005 x (0.250220 / 0.0547326) x 183.75^2.
-    EXPECT_NEAR(jansen_friction_loss(length / dh, w), 1543.585, 1e-2);
+    // 2 x 0.005 x (0.250220 / 0.0324491) x 183.75^2.
+    EXPECT_NEAR(jansen_friction_loss(length / dh, w), 2603.594, 1e-2);
 }
 
 // Aungier's (2000) choking loss of an inducer: X = 11 - 10 C_r A_th/A*,

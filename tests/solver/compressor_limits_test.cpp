@@ -289,13 +289,13 @@ TEST_F(ImpellerGivenPressure, AbovePeakEndsWithTheStallResultAndThePeak) {
     }
 }
 
-// Below the peak the pressure is met: at 173 kPa on the stable side of the
-// stall limit (result 0), at 176 kPa past it (the stall result with the
+// Below the peak the pressure is met: at 171.5 kPa on the stable side of the
+// stall limit (result 0), at 175 kPa past it (the stall result with the
 // impeller's line); the outlet carries the flow through its area less the
 // walls' blockage, rho c_m pi D2 b2 Fp = G, within the relative defect the
 // accuracy (a sum of squared relative defects) leaves.
 TEST_F(ImpellerGivenPressure, BelowThePeakThePressureIsMet) {
-    for (const auto& [p2, result] : {std::pair{173000.0, 0}, std::pair{176000.0, h2::kStallLimitResult}}) {
+    for (const auto& [p2, result] : {std::pair{171500.0, 0}, std::pair{175000.0, h2::kStallLimitResult}}) {
         ASSERT_TRUE(h2::test::load_example("centrifugal_impeller.dat"));
         bdLocals* b = get_bdLocals();
         b->cyld_VART = 20;
@@ -417,10 +417,11 @@ int solve_impeller_for_pressure(int nr, double p2) {
     return bestXN();
 }
 
-// At 174 kPa the search stopped 8.5e-4 off the pressure on three
-// streamlines (1.1 % off in flow); at 175 kPa the stall limit is passed.
+// Near 4.0 kg/s, now 172.8 kPa, the search once stopped 8.5e-4 off the
+// pressure on three streamlines (1.1 % off in flow); at 174 kPa the stall
+// limit is passed.
 TEST_F(ImpellerGivenPressure, AcrossTheSpanThePressureIsMetToTheAccuracyLimit) {
-    for (const double p2 : {174000.0, 175000.0}) {
+    for (const double p2 : {172800.0, 174000.0}) {
         for (const int nr : {1, 3, 5}) {
             const int result = solve_impeller_for_pressure(nr, p2);
             bdLocals* b = get_bdLocals();

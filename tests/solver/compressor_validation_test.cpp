@@ -94,37 +94,36 @@ Answer solve(const Rig& rig, double G) {
 // Eckardt's impeller A at 14000 rpm.
 // Choke: the helical inducer's throat, each ring choking on its own relative
 // total state, passes 6.870 kg/s, 1.1 % above the 6.80 of the speed line's
-// end, the target met; all five points converge below it. Efficiency: 3.4
-// points RMS against 2 (4.2 before Jansen's friction took his own blade
-// length, hydraulic diameter and mean velocity; 3.1 while the open impeller
-// was charged the friction of both faces of an enclosed disk, where its
-// back face alone rubs: removing a doubled loss raises every point by 0.3 to
-// 0.6 points, and the model's efficiency is already high from mid flow on):
-// 0.8 low at the last stable point, 0.6 high at 4.56 kg/s, then 2 to 5
-// points high as the flow rises, where the rig's efficiency falls from
-// 0.886 to 0.754 and the model's stays near 0.90 up to 6.1 kg/s, 89 % of the
-// choke flow (Aungier's choking loss starts at 91 %). Pressure ratio: 3.4 % RMS
-// against 3, every point low (2.4 to 4.1 %; 2.6 % RMS while the friction
-// was short of its published form and offset the low work): the work,
+// end, the target met; all five points converge below it. Efficiency: 1.8
+// points RMS, the 2-point target met (3.4 while Jansen's hydraulic diameter
+// took the inducer's channel without its length, D1/D2 for D1, which on
+// this 0.4 m impeller made the passage 69 % too wide and its friction 41 %
+// too small): 1.9 low at the last stable point, 0.9 low at 4.56 kg/s, then
+// 0.5, 2.9 and 1.8 points high as the flow rises, where the rig's efficiency
+// falls from 0.886 to 0.754 and the model's loss grows with the friction
+// only until the inducer's choking loss starts at 91 % of the choke flow.
+// Pressure ratio: 4.7 % RMS against 3, every point low (3.9 to 5.1 %; 3.4 %
+// while the friction was short, and 2.6 % while it was short of its
+// published form further: each shortfall offset the low work): the work,
 // Euler's with Wiesner's slip factor 0.886 plus the parasitic work
 // (ImpellerAWork checks both), lies 4 % under the measured total enthalpy
 // rise at the last stable point and 7-12 % under it from mid flow on: the
 // measured work falls with the flow less steeply than the backswept
-// triangle's c_m2 tan 30 makes it. Stall: the limit flags from 4.11 kg/s,
-// 16 % above the last stable 3.53 against 5 %: the inducer-tip to exit
+// triangle's c_m2 tan 30 makes it. Stall: the limit flags from 4.07 kg/s,
+// 15 % above the last stable 3.53 against 5 %: the inducer-tip to exit
 // relative velocity ratio of 1.9 is passed while the rig still runs stably
-// (2.11 at 3.53 kg/s).
+// (2.10 at 3.53 kg/s).
 const Rig kImpellerA{.case_file = "eckardt_impeller_a.dat",
                      .points_file = "eckardt_impeller_a_map.txt",
                      .row = 1,
                      .rpm = 14000.0,
                      .edge_radius = 0.00211 / 2.0,
                      .max_thickness = 0.0,
-                     .pr_rms = 0.035,
-                     .eta_rms = 0.034,
+                     .pr_rms = 0.048,
+                     .eta_rms = 0.019,
                      .stall_from = 1.0,
                      .stall_to = 1.3,
-                     .stall_error = 0.17,
+                     .stall_error = 0.16,
                      .choke_flow = 0.0,
                      .choke_error = 0.02};
 // NASA rotor 67 at 16043 rpm.
@@ -261,8 +260,8 @@ TEST_F(ImpellerAWork, ExitSwirlIsWiesnersAndTheTotalEnthalpyRiseItsEulerWork) {
 // speed line's end, each written here in its published form (Oh, Yoon &
 // Chung 1997, Proc. IMechE A 211): Jansen's skin friction 2 C_f (L_B/D_hyd)
 // W^2 with C_f 0.005, his blade length L_B = L_m 2/(cos b1 + cos b2) on the
-// case's meridional length, his hydraulic diameter of the exit's and the
-// inducer's channels and his mean velocity (C1t + C2 + 3 W1t + 3 W2)/8;
+// case's meridional length, his hydraulic diameter (the mean of the 4A/P of
+// the exit's and the inducer's channels) and his mean velocity (C1t + C2 + 3 W1t + 3 W2)/8;
 // Conrad's incidence loss 0.6 (W1 sin i)^2/2, at negative incidence too;
 // Coppage's loading 0.05 D_f^2 U2^2 at the inducer tip; Jansen's clearance
 // loss; Johnston and Dean's mixing (eps/(1 - eps))^2 c_m2^2/2 into the
@@ -288,10 +287,10 @@ TEST_P(ImpellerALosses, AreTheirPublishedForms) {
     const double c2m = b->flow_c2s[i][0], c2u = b->flow_c2u[i][0], u2 = omega * D2 / 2.0;
     const double w1t = std::hypot(c1m, omega * r1t), head = w1 * w1 / 2.0;
 
-    const double zp = z / pi, ind = (2.0 * r1t + 2.0 * r1h) / (2.0 * D2);
+    const double zp = z / pi;
     const double D_hyd =
         D2 * std::cos(beta2 * deg) / (zp + D2 * std::cos(beta2 * deg) / b2) +
-        ind * std::cos(beta1 * deg) / (zp + (r1t + r1h) / (r1t - r1h) * std::cos(beta1 * deg));
+        (r1t + r1h) * std::cos(beta1 * deg) / (zp + (r1t + r1h) / (r1t - r1h) * std::cos(beta1 * deg));
     const double L_B = Lm * 2.0 / (std::cos(beta1 * deg) + std::cos(beta2 * deg));
     const double W = (c1m + std::hypot(c2m, c2u) + 3.0 * w1t + 3.0 * w2) / 8.0;
     const double friction = 2.0 * 0.005 * L_B / D_hyd * W * W;
@@ -341,18 +340,18 @@ INSTANTIATE_TEST_SUITE_P(PublishedRigs, RigValidation, ::testing::Values(kImpell
 // solved flow coefficient, and the total enthalpy rise the Euler work and
 // the parasitic work. At design speed the slip factor rises from 0.898 at the
 // last stable flow to 0.908 at 6.80 kg/s (Wiesner's 0.886 at every flow).
-// Pressure ratio 2.2 % RMS, the 3 % target met (Wiesner's 3.4 %), every
-// point still low (0.8 to 3.0 %): the work lies 2.8 % under the rig's at the
-// last stable point and 7.5-9.6 % under it from mid flow on (4.8 and
-// 10.3-14.2 % with Wiesner's). Efficiency 3.5 points RMS against 2
-// (Wiesner's 3.4): the extra work raises the loss with it. Not the default:
-// it gains on the pressure ratio at every speed but loses 0.1 point of
-// efficiency RMS at 10000, 12000 and 14000 rpm.
+// Pressure ratio 3.4 % RMS against 3 (Wiesner's 4.7 %), every point still
+// low (2.3 to 4.0 %): the work lies 2.8 % under the rig's at the last stable
+// point and 7.5-9.6 % under it from mid flow on (4.8 and 10.3-14.2 % with
+// Wiesner's). Efficiency 2.0 points RMS against 2 (Wiesner's 1.8): the extra
+// work raises the loss with it. Not the default: it gains on the pressure
+// ratio at every speed but loses 0.2 point of efficiency RMS at 10000,
+// 12000 and 14000 rpm.
 const Rig kImpellerAUnified = [] {
     Rig rig = kImpellerA;
     rig.deviation = "qiudva_r.dll";
-    rig.pr_rms = 0.022;
-    rig.eta_rms = 0.036;
+    rig.pr_rms = 0.034;
+    rig.eta_rms = 0.021;
     return rig;
 }();
 

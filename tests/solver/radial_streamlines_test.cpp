@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -349,14 +350,19 @@ protected:
             const double rcu = r2 * at(b->flow_c2u);
             EXPECT_NEAR(b->flow_r2[kDuct][j] * b->flow_c2u[kDuct][j], rcu, 1e-10 * rcu);
         }
+        const auto [lo, hi] = std::minmax_element(b->isd_i2x[kDiffuser], b->isd_i2x[kDiffuser] + n + 1);
+        spread = *hi - *lo;
         return duct - exit;
     }
+    double spread = 0.0;  // of the total enthalpy across the diffuser's exit, J/kg
 };
 
 TEST_F(AxialBehind, KeepsEachStreamSurfacesStateAndTheFirstLaw) {
     const double five = first_law_miss(5), nine = first_law_miss(9);
-    // The spread of total enthalpy across the exit is 1.2 kJ/kg.
-    EXPECT_LT(std::fabs(five), 10.0);
+    // The trapezoid rule's error, a small share of the total enthalpy's
+    // spread across the exit (1.5 kJ/kg), shrinks as the tubes refine.
+    ASSERT_GT(spread, 0.0);
+    EXPECT_LT(std::fabs(five), 0.01 * spread);
     EXPECT_LT(std::fabs(nine), 0.3 * std::fabs(five));
 }
 
