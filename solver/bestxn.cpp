@@ -17,6 +17,7 @@
 #include "case/case_arrays.h"
 #include "case/output_internal.h"
 #include "case/pitch_inputs.h"
+#include "case/text_field.h"
 
 #include "halvorine2/console.h"
 #include "halvorine2/output.h"
@@ -74,6 +75,8 @@ constexpr int kStartBracketSteps = 8;
 constexpr int kStartBisections = 40;
 constexpr double kStartFlowTolerance = 1e-5;
 constexpr int kDefaultDivergeLimit = 3;
+// The move of a refused run's first quote of a row.
+constexpr double kNoMove = std::numeric_limits<double>::infinity();
 constexpr int kCorruptedOutputLine = 1168;
 constexpr const char* kDriverSource = "solver/bestXN";
 // A stator row whose chord exceeds its axial chord by this factor takes the stator section model.
@@ -991,6 +994,9 @@ int solve(bdLocals& b) {
     // A direct run that no march passes goes back to the case as it came.
     const double G_asked = b.elem_G1[0];
     if (direct_task(vart)) h2::keep_case_at_start(b);
+    // The path's choke flow the last refused iteration quoted, and its row.
+    h2::MarchFailure quoted;
+    double last_move = kNoMove;
     for (; it <= b.IGM; ++it) {
         march_terms.forget();
         h2::MarchFailure refused;
@@ -1101,7 +1107,9 @@ int solve(bdLocals& b) {
             const int loss = h2::solver_steps().loss_step();
             if (loss != 0) return loss;
         }
-        if (at_choke) {
+        // The next iteration asks the flow asked again, also when no march
+        // at the choke flow passed (each of them lowered the flow in the case).
+        if (refused.elem >= 0) {
             b.elem_G1[0] = G_asked;
             h2::march_failure() = refused;
         }
@@ -1120,6 +1128,25 @@ int solve(bdLocals& b) {
             return kCorrupted;
         }
         if (b.div_limit == 0) b.div_limit = kDefaultDivergeLimit;
+        // A refused direct run charges its losses at the choke flow, and the
+        // choke flow it quotes moves with them: while its quote of one row
+        // converges it iterates as a passing run does, without the divergence
+        // guard, and ends with the choke result once the quote has settled.
+        // The example asked 3.2 and 3.5 kg/s on nine streamlines stopped on
+        // the guard after three refusals, quoting 3.1594 and 3.1552 kg/s with
+        // the losses of their first choke marches, against the 3.1572 kg/s
+        // their losses settle at. A quote that moves from row to row, or
+        // stops converging, is left to the guard.
+        if (direct_task(vart) && refused.elem >= 0 && at_choke) {
+            const double choke = G_asked * refused.Gmax / refused.G;
+            const bool same = refused.elem == quoted.elem;
+            const double move = same ? std::fabs(choke - quoted.Gmax) : kNoMove;
+            if (move <= h2::choke_quote_tolerance(b) * choke) return kDiverged;
+            const bool settling = move < last_move;
+            quoted = {refused.elem, choke, G_asked};
+            last_move = move;
+            if (settling) continue;
+        }
         if (std::fabs(b.accuracy) <= b.acc_limit) {
             b.div_count = 0;
         } else if (++b.div_count == b.div_limit) {
@@ -1143,6 +1170,8 @@ int solve(bdLocals& b) {
             return kTestFailed;
         }
     }
+    // Out of iterations with a refused row: the choke result, its quote unsettled.
+    if (direct_task(vart) && h2::march_failure().elem >= 0) return kDiverged;
     if (!design && it > b.IGM) {
         b.iter = b.IGM;
         SetConColor(kYellow, kMask);
@@ -1191,7 +1220,7 @@ void announce(bdLocals& b, const std::string& line) {
     SetConColor(kYellow, kMask);
     put_dump("\n%s\n", line.c_str());
     SetConDefColor();
-    std::snprintf(b.err_text, sizeof b.err_text, "%s", line.c_str());
+    h2::keep_line(b.err_text, line);
 }
 
 // The head of the line of an outlet-pressure task that found no flow.
@@ -1208,7 +1237,7 @@ std::string pressure_not_met_head(const bdLocals& b) {
 int report_compressor_limit(bdLocals& b, const h2::CompressorLimit& limit) {
     // The walk along a characteristic solves quietly: its copy keeps the line.
     if (h2::walking_characteristic())
-        std::snprintf(b.err_text, sizeof b.err_text, "%s", limit.line.c_str());
+        h2::keep_line(b.err_text, limit.line);
     else
         announce(b, limit.line);
     return limit.result;
@@ -1496,6 +1525,7 @@ int bestXN(void) {
             // The choke flow the run quotes, for a host to read beside the
             // state the run leaves.
             b.elem_Gmax[stop.elem] = stop.Gmax;
+            h2::keep_line(b.err_text, h2::refusal_line(stop));
         }
         if (turbine_pressure_failed(b, result)) {
             turbine_pressure_not_met(b);

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "case/current_case.h"
+#include "case/output_internal.h"
 #include "halvorine2/console.h"
 #include "halvorine2/output.h"
 #include "halvorine2/solver.h"
@@ -90,10 +92,14 @@ constexpr double kWarmLineStep = 0.5;
 constexpr double kClosedMarch = 1e-8;
 constexpr int kHubScanSteps = 256;
 // Share of its flow below which a span that does not close is not choked
-// (something else keeps it from the casing), and the span choke flow's
-// relative tolerance.
+// (something else keeps it from the casing), and the bounds of the choke
+// quote's relative tolerance (the case's accuracy limit between them).
 constexpr double kSpanChokeLow = 0.5;
-constexpr double kSpanChokeTol = 1e-5;
+constexpr double kChokeQuoteTolMin = 1e-7;
+constexpr double kChokeQuoteTolMax = 1e-3;
+// The span choke's share is bracketed this much finer than the quote has
+// to settle, so that the bisection's own spread does not keep it moving.
+constexpr double kSpanChokeFiner = 0.1;
 // Hub speeds the span choke search scans, in the middle streamline's choke
 // speed: a stator's hub streamline expands further than its middle one and
 // passes its sonic speed first.
@@ -719,12 +725,9 @@ private:
 void refuse_flow_of(int i, double G, double Gmax) {
     if (h2::quiet_choke()) return;
     SetConColor(kRed, kMask);
-    char text[224];
-    std::snprintf(text, sizeof text,
-                  "ChaVel severe error: G2 > Gmax calculation failed!\n"
-                  "ChaVel: element %d cannot pass its flow: G2 = %.7g kg/s > Gmax = %.7g kg/s\n",
-                  i, G, Gmax);
-    put_err(text);
+    const std::string text =
+        "ChaVel severe error: G2 > Gmax calculation failed!\n" + h2::refusal_line({i, Gmax, G}) + "\n";
+    put_err(text.c_str());
     SetConDefColor();
 }
 
@@ -889,6 +892,16 @@ bool& span_search_running() {
 
 }  // namespace
 
+std::string refusal_line(const MarchFailure& refused) {
+    return format_text("ChaVel: element %d cannot pass its flow: G2 = %.7g kg/s > Gmax = %.7g kg/s",
+                       refused.elem, refused.G, refused.Gmax);
+}
+
+double choke_quote_tolerance(const bdLocals& b) {
+    const double limit = std::fabs(b.acc_limit);
+    return std::isfinite(limit) ? std::clamp(limit, kChokeQuoteTolMin, kChokeQuoteTolMax) : kChokeQuoteTolMax;
+}
+
 bool span_choked(int i) {
     bdLocals* bp = solvable_case();
     if (bp == nullptr || i < 1 || i > bp->cyld_ns || bp->cyld_nr < 2 || bp->ZAG <= 0.0) return false;
@@ -958,7 +971,8 @@ bool span_choked(int i) {
     double quote = 0.0, bypass = 0.0;
     if (choked) {
         double lo = kSpanChokeLow, hi = 1.0;
-        while (hi - lo > kSpanChokeTol) {
+        const double tol = kSpanChokeFiner * choke_quote_tolerance(b);
+        while (hi - lo > tol) {
             const double f = (lo + hi) / 2;
             if (path_passes(f)) {
                 lo = f;

@@ -1,6 +1,7 @@
 // State the solver keeps beside the case during one solve.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace h2 {
@@ -19,6 +20,8 @@ struct MarchFailure {
     double G = 0.0;
 };
 MarchFailure& march_failure();
+// The line naming a refused element, its flow and its choke flow.
+std::string refusal_line(const MarchFailure& refused);
 
 // The per-element and per-streamline fields of the path as the last direct
 // march of the solve that reached the outlet left them, when its whole-path
