@@ -1293,13 +1293,10 @@ bool turbine_pressure_failed(const bdLocals& b, int result) {
 
 void turbine_pressure_not_met(bdLocals& b, const std::string& cause = {}) {
     const StartRecord& record = start_record();
+    // The figures of the state the case keeps come first, the causes after
+    // them: a host's err_text holds the line up to its last whole word that
+    // fits, the console and the dump the whole line.
     std::string line = pressure_not_met_head(b);
-    line += cause;
-    if (record.unclosed > 0 && record.G_unclosed > record.G_passed)
-        line += h2::format_text(
-            "; element %d: the streamline march does not close on the casing with %d streamlines at %.5g "
-            "kg/s; the span needs more streamlines",
-            record.unclosed, b.cyld_nr, record.G_unclosed);
     if (record.G_passed > 0.0) {
         h2::settle_stopped_march(b);
         // The outlet the task judges: on two streamlines the middle one is
@@ -1318,6 +1315,12 @@ void turbine_pressure_not_met(bdLocals& b, const std::string& cause = {}) {
         h2::restore_case_at_start(b);
         for (int j = 0; j < b.cyld_nr; ++j) b.isd_p2[b.cyld_ns][j] = 0.0;
     }
+    line += cause;
+    if (record.unclosed > 0 && record.G_unclosed > record.G_passed)
+        line += h2::format_text(
+            "; element %d: the streamline march does not close on the casing with %d streamlines at %.5g "
+            "kg/s; the span needs more streamlines",
+            record.unclosed, b.cyld_nr, record.G_unclosed);
     announce(b, line);
 }
 
