@@ -843,13 +843,24 @@ struct QuietChoke {
 constexpr int kChokeMarches = 4;
 constexpr double kBelowChoke = 1e-5;
 
+// The flow at the path's inlet at which it chokes, for a march of the flow G
+// refused: the span choke search's, else G scaled to the refused row's
+// choke flow. The scaled flow carries the seal flow that bypasses the row at
+// the flow asked over to the choke in proportion: on nine streamlines of the
+// example asked 6 kg/s it marched 0.27 % below the stage's choke, and its
+// losses charged there made it quote 0.13 % above the peak of the outlet-
+// pressure task.
+double path_choke_flow(const h2::MarchFailure& f, double G) {
+    return f.G_path > 0.0 ? f.G_path : G * f.Gmax / f.G;
+}
+
 bool march_at_choke_flow(bdLocals& b) {
     const QuietChoke quiet;
     double G = b.elem_G1[0];
     for (int k = 0; k < kChokeMarches; ++k) {
         const h2::MarchFailure f = h2::march_failure();
         if (!(f.Gmax > 0.0 && f.G > 0.0 && f.Gmax < f.G)) return false;
-        G *= f.Gmax / f.G * (1.0 - kBelowChoke);
+        G = path_choke_flow(f, G) * (1.0 - kBelowChoke);
         b.elem_G1[0] = G;
         (void)solve_given_mfr();
         if (h2::march_failure().elem < 0) return true;
@@ -1138,7 +1149,7 @@ int solve(bdLocals& b) {
         // their losses settle at. A quote that moves from row to row, or
         // stops converging, is left to the guard.
         if (direct_task(vart) && refused.elem >= 0 && at_choke) {
-            const double choke = G_asked * refused.Gmax / refused.G;
+            const double choke = path_choke_flow(refused, G_asked);
             const bool same = refused.elem == quoted.elem;
             const double move = same ? std::fabs(choke - quoted.Gmax) : kNoMove;
             if (move <= h2::choke_quote_tolerance(b) * choke) return kDiverged;

@@ -999,7 +999,7 @@ bool span_choked(int i) {
         const double G = limit <= i ? b.elem_G2[limit] : asked - bypass;
         b.choke_Gmax = quote;
         refuse_flow_of(limit, G, quote);
-        march_failure() = {limit, quote, G};
+        march_failure() = {limit, quote, G, quote + bypass};
     }
     return choked;
 }

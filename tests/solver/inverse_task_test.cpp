@@ -409,10 +409,13 @@ TEST_F(InverseTaskStart, ASpanThatCannotCloseSaysSoAndKeepsAClosedMarch) {
     h2::test::CapturedConsole console;
     EXPECT_EQ(bestXN(), 5);
     const std::string text = console.text();
+    // The kept march's figures come first, the cause after them.
+    const std::size_t at = text.find(
+        "Pressure not met: element 2: no flow found for the outlet static pressure of 200000 Pa "
+        "asked; results of the last march that closed: ");
+    ASSERT_NE(at, std::string::npos) << text;
     EXPECT_NE(
-        text.find("Pressure not met: element 2: no flow found for the outlet static pressure of 200000 Pa "
-                  "asked; element 1: the streamline march does not close on the casing with 3 "
-                  "streamlines"),
+        text.find("; element 1: the streamline march does not close on the casing with 3 streamlines", at),
         std::string::npos)
         << text;
     EXPECT_EQ(text.find("BAD accuracy"), std::string::npos) << text;
