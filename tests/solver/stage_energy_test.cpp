@@ -615,7 +615,9 @@ TEST_F(ExampleStage, ARunNoMarchPassesQuotesTheRowsChokeFlowAndLeavesTheCase) {
 // asked: the row's choke flow plus the seal flow that bypasses it at the flow
 // asked is the largest flow of the outlet-pressure task past choke, and the
 // quotes agree, to 0.05 %. Quoted with the losses of the refused run's first
-// choke marches, 3.2 and 3.5 kg/s stood 0.07 % and 0.06 % off the peak.
+// choke marches, 3.2 and 3.5 kg/s stood 0.07 % and 0.06 % off the peak; with
+// its choke march below the stage's choke by the seal flow's share, 6 kg/s
+// stood 0.13 % above it.
 // The rotor's tubes scaled at the inlet the nozzle left at the flow asked
 // quoted 3.134 kg/s at 3.158 kg/s and 2.995 kg/s at 3.165 kg/s: the nozzle's
 // outlet pressure falls steeply with the flow near its own choke. Asked well
@@ -627,7 +629,7 @@ TEST_F(ExampleStage, ARunJustPastChokeQuotesOneChokeFlowOnNineStreamlines) {
     ASSERT_GT(peak, 0.0);
     std::vector<double> asked;
     for (const double above : {3e-4, 9e-4, 1.5e-3, 2.5e-3}) asked.push_back(peak * (1.0 + above));
-    for (const double G : {3.17, 3.2, 3.5}) asked.push_back(G);
+    for (const double G : {3.17, 3.2, 3.5, 6.0}) asked.push_back(G);
     double least = peak, most = peak;
     for (const double G : asked) {
         SCOPED_TRACE(G);
