@@ -1005,9 +1005,13 @@ int solve(bdLocals& b) {
     // A direct run that no march passes goes back to the case as it came.
     const double G_asked = b.elem_G1[0];
     if (direct_task(vart)) h2::keep_case_at_start(b);
-    // The path's choke flow the last refused iteration quoted, and its row.
-    h2::MarchFailure quoted;
-    double last_move = kNoMove;
+    // The row the last refused iteration named, the path's choke flow it
+    // quoted and that quote's move from the one before.
+    struct Quote {
+        int elem = -1;
+        double flow = 0.0;
+        double move = kNoMove;
+    } quoted;
     for (; it <= b.IGM; ++it) {
         march_terms.forget();
         h2::MarchFailure refused;
@@ -1150,12 +1154,10 @@ int solve(bdLocals& b) {
         // stops converging, is left to the guard.
         if (direct_task(vart) && refused.elem >= 0 && at_choke) {
             const double choke = path_choke_flow(refused, G_asked);
-            const bool same = refused.elem == quoted.elem;
-            const double move = same ? std::fabs(choke - quoted.Gmax) : kNoMove;
+            const double move = refused.elem == quoted.elem ? std::fabs(choke - quoted.flow) : kNoMove;
             if (move <= h2::choke_quote_tolerance(b) * choke) return kDiverged;
-            const bool settling = move < last_move;
-            quoted = {refused.elem, choke, G_asked};
-            last_move = move;
+            const bool settling = move < quoted.move;
+            quoted = {refused.elem, choke, move};
             if (settling) continue;
         }
         if (std::fabs(b.accuracy) <= b.acc_limit) {
