@@ -17,6 +17,7 @@
 #include "case/case_arrays.h"
 #include "case/output_internal.h"
 #include "case/pitch_inputs.h"
+#include "case/text_field.h"
 
 #include "halvorine2/console.h"
 #include "halvorine2/output.h"
@@ -74,6 +75,8 @@ constexpr int kStartBracketSteps = 8;
 constexpr int kStartBisections = 40;
 constexpr double kStartFlowTolerance = 1e-5;
 constexpr int kDefaultDivergeLimit = 3;
+// The move of a refused run's first quote of a row.
+constexpr double kNoMove = std::numeric_limits<double>::infinity();
 constexpr int kCorruptedOutputLine = 1168;
 constexpr const char* kDriverSource = "solver/bestXN";
 // A stator row whose chord exceeds its axial chord by this factor takes the stator section model.
@@ -840,13 +843,24 @@ struct QuietChoke {
 constexpr int kChokeMarches = 4;
 constexpr double kBelowChoke = 1e-5;
 
+// The flow at the path's inlet at which it chokes, for a march of the flow G
+// refused: the span choke search's, else G scaled to the refused row's
+// choke flow. The scaled flow carries the seal flow that bypasses the row at
+// the flow asked over to the choke in proportion: on nine streamlines of the
+// example asked 6 kg/s it marched 0.27 % below the stage's choke, and its
+// losses charged there made it quote 0.13 % above the peak of the outlet-
+// pressure task.
+double path_choke_flow(const h2::MarchFailure& f, double G) {
+    return f.G_path > 0.0 ? f.G_path : G * f.Gmax / f.G;
+}
+
 bool march_at_choke_flow(bdLocals& b) {
     const QuietChoke quiet;
     double G = b.elem_G1[0];
     for (int k = 0; k < kChokeMarches; ++k) {
         const h2::MarchFailure f = h2::march_failure();
         if (!(f.Gmax > 0.0 && f.G > 0.0 && f.Gmax < f.G)) return false;
-        G *= f.Gmax / f.G * (1.0 - kBelowChoke);
+        G = path_choke_flow(f, G) * (1.0 - kBelowChoke);
         b.elem_G1[0] = G;
         (void)solve_given_mfr();
         if (h2::march_failure().elem < 0) return true;
@@ -991,6 +1005,13 @@ int solve(bdLocals& b) {
     // A direct run that no march passes goes back to the case as it came.
     const double G_asked = b.elem_G1[0];
     if (direct_task(vart)) h2::keep_case_at_start(b);
+    // The row the last refused iteration named, the path's choke flow it
+    // quoted and that quote's move from the one before.
+    struct Quote {
+        int elem = -1;
+        double flow = 0.0;
+        double move = kNoMove;
+    } quoted;
     for (; it <= b.IGM; ++it) {
         march_terms.forget();
         h2::MarchFailure refused;
@@ -1101,7 +1122,9 @@ int solve(bdLocals& b) {
             const int loss = h2::solver_steps().loss_step();
             if (loss != 0) return loss;
         }
-        if (at_choke) {
+        // The next iteration asks the flow asked again, also when no march
+        // at the choke flow passed (each of them lowered the flow in the case).
+        if (refused.elem >= 0) {
             b.elem_G1[0] = G_asked;
             h2::march_failure() = refused;
         }
@@ -1120,6 +1143,23 @@ int solve(bdLocals& b) {
             return kCorrupted;
         }
         if (b.div_limit == 0) b.div_limit = kDefaultDivergeLimit;
+        // A refused direct run charges its losses at the choke flow, and the
+        // choke flow it quotes moves with them: while its quote of one row
+        // converges it iterates as a passing run does, without the divergence
+        // guard, and ends with the choke result once the quote has settled.
+        // The example asked 3.2 and 3.5 kg/s on nine streamlines stopped on
+        // the guard after three refusals, quoting 3.1594 and 3.1552 kg/s with
+        // the losses of their first choke marches, against the 3.1572 kg/s
+        // their losses settle at. A quote that moves from row to row, or
+        // stops converging, is left to the guard.
+        if (direct_task(vart) && refused.elem >= 0 && at_choke) {
+            const double choke = path_choke_flow(refused, G_asked);
+            const double move = refused.elem == quoted.elem ? std::fabs(choke - quoted.flow) : kNoMove;
+            if (move <= h2::choke_quote_tolerance(b) * choke) return kDiverged;
+            const bool settling = move < quoted.move;
+            quoted = {refused.elem, choke, move};
+            if (settling) continue;
+        }
         if (std::fabs(b.accuracy) <= b.acc_limit) {
             b.div_count = 0;
         } else if (++b.div_count == b.div_limit) {
@@ -1143,6 +1183,8 @@ int solve(bdLocals& b) {
             return kTestFailed;
         }
     }
+    // Out of iterations with a refused row: the choke result, its quote unsettled.
+    if (direct_task(vart) && h2::march_failure().elem >= 0) return kDiverged;
     if (!design && it > b.IGM) {
         b.iter = b.IGM;
         SetConColor(kYellow, kMask);
@@ -1191,7 +1233,7 @@ void announce(bdLocals& b, const std::string& line) {
     SetConColor(kYellow, kMask);
     put_dump("\n%s\n", line.c_str());
     SetConDefColor();
-    std::snprintf(b.err_text, sizeof b.err_text, "%s", line.c_str());
+    h2::keep_line(b.err_text, line);
 }
 
 // The head of the line of an outlet-pressure task that found no flow.
@@ -1208,7 +1250,7 @@ std::string pressure_not_met_head(const bdLocals& b) {
 int report_compressor_limit(bdLocals& b, const h2::CompressorLimit& limit) {
     // The walk along a characteristic solves quietly: its copy keeps the line.
     if (h2::walking_characteristic())
-        std::snprintf(b.err_text, sizeof b.err_text, "%s", limit.line.c_str());
+        h2::keep_line(b.err_text, limit.line);
     else
         announce(b, limit.line);
     return limit.result;
@@ -1264,13 +1306,10 @@ bool turbine_pressure_failed(const bdLocals& b, int result) {
 
 void turbine_pressure_not_met(bdLocals& b, const std::string& cause = {}) {
     const StartRecord& record = start_record();
+    // The figures of the state the case keeps come first, the causes after
+    // them: a host's err_text holds the line up to its last whole word that
+    // fits, the console and the dump the whole line.
     std::string line = pressure_not_met_head(b);
-    line += cause;
-    if (record.unclosed > 0 && record.G_unclosed > record.G_passed)
-        line += h2::format_text(
-            "; element %d: the streamline march does not close on the casing with %d streamlines at %.5g "
-            "kg/s; the span needs more streamlines",
-            record.unclosed, b.cyld_nr, record.G_unclosed);
     if (record.G_passed > 0.0) {
         h2::settle_stopped_march(b);
         // The outlet the task judges: on two streamlines the middle one is
@@ -1289,6 +1328,12 @@ void turbine_pressure_not_met(bdLocals& b, const std::string& cause = {}) {
         h2::restore_case_at_start(b);
         for (int j = 0; j < b.cyld_nr; ++j) b.isd_p2[b.cyld_ns][j] = 0.0;
     }
+    line += cause;
+    if (record.unclosed > 0 && record.G_unclosed > record.G_passed)
+        line += h2::format_text(
+            "; element %d: the streamline march does not close on the casing with %d streamlines at %.5g "
+            "kg/s; the span needs more streamlines",
+            record.unclosed, b.cyld_nr, record.G_unclosed);
     announce(b, line);
 }
 
@@ -1496,6 +1541,7 @@ int bestXN(void) {
             // The choke flow the run quotes, for a host to read beside the
             // state the run leaves.
             b.elem_Gmax[stop.elem] = stop.Gmax;
+            h2::keep_line(b.err_text, h2::refusal_line(stop));
         }
         if (turbine_pressure_failed(b, result)) {
             turbine_pressure_not_met(b);

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "case/current_case.h"
+#include "case/output_internal.h"
 #include "halvorine2/console.h"
 #include "halvorine2/output.h"
 #include "halvorine2/solver.h"
@@ -90,10 +92,19 @@ constexpr double kWarmLineStep = 0.5;
 constexpr double kClosedMarch = 1e-8;
 constexpr int kHubScanSteps = 256;
 // Share of its flow below which a span that does not close is not choked
-// (something else keeps it from the casing), and the span choke flow's
-// relative tolerance.
+// (something else keeps it from the casing), and the bounds of the choke
+// quote's relative tolerance (the case's accuracy limit between them).
 constexpr double kSpanChokeLow = 0.5;
-constexpr double kSpanChokeTol = 1e-5;
+constexpr double kChokeQuoteTolMin = 1e-7;
+constexpr double kChokeQuoteTolMax = 1e-3;
+// The span choke's share is bracketed this much finer than the quote has
+// to settle, so that the bisection's own spread does not keep it moving.
+constexpr double kSpanChokeFiner = 0.1;
+// A span choke searched again for the same flow asked (a refused run's next
+// iteration) brackets its last choke within this share of it, or within
+// this multiple of the last move, when wider.
+constexpr double kWarmSpanWidth = 1e-3;
+constexpr double kWarmSpanMoves = 2.0;
 // Hub speeds the span choke search scans, in the middle streamline's choke
 // speed: a stator's hub streamline expands further than its middle one and
 // passes its sonic speed first.
@@ -192,6 +203,15 @@ struct ChokeMemo {
         double change_ratio = 0.0;
     };
     std::array<KindClosure, 2> last_of_kind{};
+    // The last span choke search: its element, the flow asked, the flow at
+    // the path's inlet at which the path choked, and its move (relative)
+    // from the search before it of the same element and flow asked.
+    struct SpanChoke {
+        int elem = -1;
+        double asked = 0.0;
+        double G_path = 0.0;
+        double move = 0.0;
+    } last_span_choke;
 };
 
 ChokeMemo& choke_memo_of_thread() {
@@ -214,6 +234,7 @@ ChokeMemo& choke_memo(const bdLocals& b) {
         memo.hub_found_in.assign(n, -1);
         memo.last_of_kind = {};
         memo.last_share = {};
+        memo.last_span_choke = {};
     }
     return memo;
 }
@@ -719,12 +740,9 @@ private:
 void refuse_flow_of(int i, double G, double Gmax) {
     if (h2::quiet_choke()) return;
     SetConColor(kRed, kMask);
-    char text[224];
-    std::snprintf(text, sizeof text,
-                  "ChaVel severe error: G2 > Gmax calculation failed!\n"
-                  "ChaVel: element %d cannot pass its flow: G2 = %.7g kg/s > Gmax = %.7g kg/s\n",
-                  i, G, Gmax);
-    put_err(text);
+    const std::string text =
+        "ChaVel severe error: G2 > Gmax calculation failed!\n" + h2::refusal_line({i, Gmax, G}) + "\n";
+    put_err(text.c_str());
     SetConDefColor();
 }
 
@@ -889,6 +907,16 @@ bool& span_search_running() {
 
 }  // namespace
 
+std::string refusal_line(const MarchFailure& refused) {
+    return format_text("ChaVel: element %d cannot pass its flow: G2 = %.7g kg/s > Gmax = %.7g kg/s",
+                       refused.elem, refused.G, refused.Gmax);
+}
+
+double choke_quote_tolerance(const bdLocals& b) {
+    const double limit = std::fabs(b.acc_limit);
+    return std::isfinite(limit) ? std::clamp(limit, kChokeQuoteTolMin, kChokeQuoteTolMax) : kChokeQuoteTolMax;
+}
+
 bool span_choked(int i) {
     bdLocals* bp = solvable_case();
     if (bp == nullptr || i < 1 || i > bp->cyld_ns || bp->cyld_nr < 2 || bp->ZAG <= 0.0) return false;
@@ -953,12 +981,38 @@ bool span_choked(int i) {
     // refuse 14 kg/s in such a trial, though the stage passes 17.5 kg/s.
     const bool whole = is_expanding(b);
     const auto path_passes = [&](double f) { return passes(f) && (!whole || march_before(last + 1)); };
-    bool choked = !passes(1.0) && path_passes(kSpanChokeLow);
     int limit = i;
     double quote = 0.0, bypass = 0.0;
+    double lo = kSpanChokeLow, hi = 1.0;
+    bool choked = !passes(1.0);
+    ChokeMemo::SpanChoke& span_memo = choke_memo(b).last_span_choke;
     if (choked) {
-        double lo = kSpanChokeLow, hi = 1.0;
-        while (hi - lo > kSpanChokeTol) {
+        // Searched again for the same flow asked, the choke moves only with
+        // the losses charged since: a bracket around the last one.
+        bool bracketed = false;
+        if (span_memo.elem == i && span_memo.asked == asked && span_memo.G_path > 0.0) {
+            const double width = std::fmax(kWarmSpanWidth, kWarmSpanMoves * span_memo.move);
+            const double below = span_memo.G_path / asked * (1.0 - width);
+            const double above = span_memo.G_path / asked * (1.0 + width);
+            if (below > kSpanChokeLow && path_passes(below)) {
+                bracketed = true;
+                lo = below;
+                if (above < 1.0 && !path_passes(above)) {
+                    hi = above;
+                    limit = stopped;
+                } else if (above < 1.0) {
+                    lo = above;
+                }
+            } else if (below > kSpanChokeLow) {
+                hi = below;
+                limit = stopped;
+            }
+        }
+        if (!bracketed) choked = path_passes(kSpanChokeLow);
+    }
+    if (choked) {
+        const double tol = kSpanChokeFiner * choke_quote_tolerance(b);
+        while (hi - lo > tol) {
             const double f = (lo + hi) / 2;
             if (path_passes(f)) {
                 lo = f;
@@ -971,6 +1025,9 @@ bool span_choked(int i) {
         quote = b.elem_G2[limit];
         // The flow that bypasses the limiting element at the path's choke.
         bypass = lo * asked - quote;
+        const double G_path = lo * asked;
+        const bool again = span_memo.elem == i && span_memo.asked == asked && span_memo.G_path > 0.0;
+        span_memo = {i, asked, G_path, again ? std::fabs(G_path - span_memo.G_path) / G_path : 0.0};
     }
     // The path keeps the march it had at the flow asked: the trials left
     // their own, or none (a trial of no flow leaves radii that are not
@@ -985,7 +1042,7 @@ bool span_choked(int i) {
         const double G = limit <= i ? b.elem_G2[limit] : asked - bypass;
         b.choke_Gmax = quote;
         refuse_flow_of(limit, G, quote);
-        march_failure() = {limit, quote, G};
+        march_failure() = {limit, quote, G, quote + bypass};
     }
     return choked;
 }

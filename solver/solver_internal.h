@@ -121,6 +121,12 @@ inline bool outlet_pressure_task(const bdLocals& b) { return b.cyld_VART == 20 |
 // marched at the flow asked.
 bool span_choked(int i);
 
+// The relative tolerance of a refused run's choke flow: the share of the
+// flow asked a span choke search brackets to a tenth of it, and a run that
+// refuses one row in successive iterations ends once its quote moves by less
+// than it. Tied to the case's accuracy limit, within sane bounds.
+double choke_quote_tolerance(const bdLocals& b);
+
 // Marches the elements before element e at the flow elem_G1[0] asks, leaving
 // element e its inlet; false when one of them cannot pass its flow, whose
 // index is then in *stopped.

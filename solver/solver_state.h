@@ -1,6 +1,7 @@
 // State the solver keeps beside the case during one solve.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace h2 {
@@ -12,13 +13,18 @@ std::vector<double>& solver_unknowns();
 
 // The element at which the last direct march stopped because its outlet
 // cannot pass the flow that reaches it (-1: the march reached the outlet),
-// with its choke flow and that flow, kg/s. Owned by the solving thread.
+// with its choke flow and that flow, kg/s, and, where a span choke search
+// found it, the flow at the path's inlet at which the path chokes (0: the
+// flow asked scaled by Gmax/G). Owned by the solving thread.
 struct MarchFailure {
     int elem = -1;
     double Gmax = 0.0;
     double G = 0.0;
+    double G_path = 0.0;
 };
 MarchFailure& march_failure();
+// The line naming a refused element, its flow and its choke flow.
+std::string refusal_line(const MarchFailure& refused);
 
 // The per-element and per-streamline fields of the path as the last direct
 // march of the solve that reached the outlet left them, when its whole-path

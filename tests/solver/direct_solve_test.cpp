@@ -531,8 +531,9 @@ TEST_F(ChokeSearch, AChargedSearchBracketedAroundTheLastChokeSpeedFindsTheSame) 
 }
 
 // A solved path whose flow is then raised past the choke flow of its narrow
-// duct (about 2.7 kg/s): every march stops at 1e6, and three iterations beyond
-// the accuracy limit end the solve with 5.
+// duct (about 2.7 kg/s): every march stops at 1e6, and the second iteration,
+// refused at the same duct with the same choke flow, ends the solve with 5;
+// the host's err_text holds the line naming the duct.
 TEST_F(DirectSolve, ChokedPathDiverges) {
     ASSERT_TRUE(h2::test::make_mean_line_path({{0.4, 0.05}, {0.4, 0.005}}, {2e5, 350.0, 1.0, 1.5e5}));
     ASSERT_EQ(bestXN(), 0);
@@ -541,8 +542,7 @@ TEST_F(DirectSolve, ChokedPathDiverges) {
     EXPECT_EQ(bestXN(), 5);
     EXPECT_EQ(block()->accuracy, 1e6 + 1e-10);
     EXPECT_EQ(block()->div_limit, 3);
-    EXPECT_EQ(block()->div_count, 3);
-    EXPECT_EQ(block()->iter, 3);
+    EXPECT_EQ(block()->iter, 2);
     EXPECT_NE(console.text().find("ChaVel severe error: G2 > Gmax calculation failed!"), std::string::npos);
     // The narrow duct and its choke flow, the isentropic critical flow of its
     // 2 bar, 350 K through 0.4 pi x 0.005 m^2: rho* a* A = 2.71255 kg/s.
@@ -551,6 +551,7 @@ TEST_F(DirectSolve, ChokedPathDiverges) {
     ASSERT_NE(at, std::string::npos) << text;
     const double Gmax = std::stod(text.substr(text.find("Gmax = ", at) + 7));
     EXPECT_NEAR(Gmax, 2.71255, 1e-4 * 2.71255);
+    EXPECT_EQ(text.substr(at, text.find('\n', at) - at), block()->err_text);
     // A march that stopped there has no outlet state: no failure value is
     // printed, and no convergence claimed.
     EXPECT_EQ(text.find("e+20"), std::string::npos) << text;

@@ -22,6 +22,7 @@
 #include "tests/support/captured_console.h"
 #include "tests/support/case_fixture.h"
 #include "tests/support/example_stage.h"
+#include "tests/support/kept_line.h"
 #include "tests/support/march_only.h"
 #include "tests/support/mean_line_path.h"
 #include "tests/support/temp_dir.h"
@@ -408,10 +409,13 @@ TEST_F(InverseTaskStart, ASpanThatCannotCloseSaysSoAndKeepsAClosedMarch) {
     h2::test::CapturedConsole console;
     EXPECT_EQ(bestXN(), 5);
     const std::string text = console.text();
+    // The kept march's figures come first, the cause after them.
+    const std::size_t at = text.find(
+        "Pressure not met: element 2: no flow found for the outlet static pressure of 200000 Pa "
+        "asked; results of the last march that closed: ");
+    ASSERT_NE(at, std::string::npos) << text;
     EXPECT_NE(
-        text.find("Pressure not met: element 2: no flow found for the outlet static pressure of 200000 Pa "
-                  "asked; element 1: the streamline march does not close on the casing with 3 "
-                  "streamlines"),
+        text.find("; element 1: the streamline march does not close on the casing with 3 streamlines", at),
         std::string::npos)
         << text;
     EXPECT_EQ(text.find("BAD accuracy"), std::string::npos) << text;
@@ -729,13 +733,24 @@ TEST_F(TurbineGivenPressure, LongBladesPastTheNozzlesChokePassNearlyTheirThroats
             EXPECT_LT(b->elem_G1[0], critical);
             continue;
         }
-        // The whole line is the console's; the host's copy holds its first 200 characters.
+        // The whole line is the console's; the host's err_text holds it
+        // whole or cut after a word, the figures of the march the case keeps
+        // first (the line of four streamlines at 1 bar is 299 characters: a
+        // copy of its first 199 lost them).
         EXPECT_EQ(result, 5);
         const std::string text = console.text();
+        const std::size_t line = text.find("Pressure not met: ");
+        ASSERT_NE(line, std::string::npos) << text;
+        EXPECT_TRUE(h2::test::kept_whole_or_cut_after_a_word(
+            b->err_text, text.substr(line, text.find('\n', line) - line)));
+        const std::string host = b->err_text;
         const std::string kept = "results of the last march that closed: ";
-        const std::size_t at = text.find(kept);
-        ASSERT_NE(at, std::string::npos) << text;
-        EXPECT_NEAR(b->elem_G1[0], std::stod(text.substr(at + kept.size())), 1e-4 * b->elem_G1[0]);
+        const std::size_t at = host.find(kept);
+        ASSERT_NE(at, std::string::npos) << host;
+        EXPECT_NEAR(b->elem_G1[0], std::stod(host.substr(at + kept.size())), 1e-4 * b->elem_G1[0]);
+        const std::size_t out = host.find("outlet ", at);
+        ASSERT_NE(out, std::string::npos) << host;
+        EXPECT_NEAR(std::stod(host.substr(out + 7)), p, 1e-5 * p);
         EXPECT_GT(p, c.p2);
     }
 }

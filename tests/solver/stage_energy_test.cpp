@@ -613,7 +613,11 @@ TEST_F(ExampleStage, ARunNoMarchPassesQuotesTheRowsChokeFlowAndLeavesTheCase) {
 // On nine streamlines, a direct run asked a flow just above the stage's choke
 // ends with the choke result and quotes one choke flow whatever the flow
 // asked: the row's choke flow plus the seal flow that bypasses it at the flow
-// asked is the largest flow of the outlet-pressure task past choke, to 0.2 %.
+// asked is the largest flow of the outlet-pressure task past choke, and the
+// quotes agree, to 0.05 %. Quoted with the losses of the refused run's first
+// choke marches, 3.2 and 3.5 kg/s stood 0.07 % and 0.06 % off the peak; with
+// its choke march below the stage's choke by the seal flow's share, 6 kg/s
+// stood 0.13 % above it.
 // The rotor's tubes scaled at the inlet the nozzle left at the flow asked
 // quoted 3.134 kg/s at 3.158 kg/s and 2.995 kg/s at 3.165 kg/s: the nozzle's
 // outlet pressure falls steeply with the flow near its own choke. Asked well
@@ -625,7 +629,8 @@ TEST_F(ExampleStage, ARunJustPastChokeQuotesOneChokeFlowOnNineStreamlines) {
     ASSERT_GT(peak, 0.0);
     std::vector<double> asked;
     for (const double above : {3e-4, 9e-4, 1.5e-3, 2.5e-3}) asked.push_back(peak * (1.0 + above));
-    for (const double G : {3.17, 3.2, 3.5}) asked.push_back(G);
+    for (const double G : {3.17, 3.2, 3.5, 6.0}) asked.push_back(G);
+    double least = peak, most = peak;
     for (const double G : asked) {
         SCOPED_TRACE(G);
         ASSERT_TRUE(load(nine));
@@ -637,10 +642,14 @@ TEST_F(ExampleStage, ARunJustPastChokeQuotesOneChokeFlowOnNineStreamlines) {
         ASSERT_NE(at, std::string::npos) << text;
         const double row_flow = std::stod(text.substr(at + 28));
         const double quoted = std::stod(text.substr(text.find("Gmax = ", at) + 7));
-        EXPECT_NEAR(quoted + (G - row_flow), peak, 2e-3 * peak) << text.substr(at);
+        const double choke = quoted + (G - row_flow);
+        EXPECT_NEAR(choke, peak, 5e-4 * peak) << text.substr(at);
+        least = std::fmin(least, choke);
+        most = std::fmax(most, choke);
         // The rotor limits the stage.
         EXPECT_EQ(std::stoi(text.substr(text.rfind("element ", at) + 8)), 2) << text.substr(at);
     }
+    EXPECT_LE(most - least, 5e-4 * peak) << least << " to " << most;
 }
 
 // Streamline by streamline, a turbine row's stream tubes are narrowed by the
