@@ -70,7 +70,7 @@ const char* result_meaning(int code) {
         case 4:
             return "aborted on request";
         case 5:
-            return "divergence guard";
+            return "divergence guard, or a row that cannot pass the flow asked (its choke line above)";
         case 6:
             return "stall limit: a compressor row past its stall limit, or an outlet pressure above the "
                    "characteristic's peak";
