@@ -545,7 +545,8 @@ void streamline_results_sweep(Results& r) {
                     c.flow_R[i][j] = 0.0;
             }
             // Absolute outlet flow angle from the circumferential direction.
-            c.cas_A2[i][j] = std::atan2(std::fabs(c.flow_c2s[i][j]), c.flow_c2u[i][j]) / kDegree;
+            const double c2s = std::fabs(c.flow_c2s[i][j]), c2u = c.flow_c2u[i][j];
+            c.cas_A2[i][j] = known.A2.holds(c2s, c2u) ? known.A2.value : std::atan2(c2s, c2u) / kDegree;
             if (c.cyld_VART >= kFirstAnalysisTask && c.ICLos != 0) reevaluate_losses(r, i, j);
         }
         if (comp_stage) {
