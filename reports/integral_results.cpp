@@ -168,7 +168,8 @@ void turbine_stage(Results& r, int i, int k) {
     const double p2r = r.sm(c.isd_p2, k, mp), p2xr = r.sm(c.isd_p2x, k, mp);
     const double i1r = r.sm(c.isd_i1x, k, mp), i2r = r.sm(c.isd_i2x, k, mp);
     // Isentropic expansion from the stator's inlet entropy.
-    const double is_s = r.i_ps(p2s, s1, af), is_r = r.i_ps(p2r, s1, af), isx_r = r.i_ps(p2xr, s1, af);
+    const double is_s = r.i_ps_at(i, m, p2s, s1, af), is_r = r.i_ps(p2r, s1, af),
+                 isx_r = r.i_ps(p2xr, s1, af);
     r.stator_is[static_cast<std::size_t>(i)] = {p2s, s1, is_s, true};
     r.rotor_is[static_cast<std::size_t>(k)] = {p2r, s1, is_r, true};
     r.rotor_isx[static_cast<std::size_t>(k)] = {p2xr, s1, isx_r, true};
