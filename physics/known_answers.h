@@ -42,9 +42,11 @@ struct AnswerSite {
 
 // What the spanwise spread of a mean-line element asked at streamline j:
 // temperature and speed of sound at the inlet (p1, i1), temperature at the
-// outlet (p2, i2) and at its totals (p2x, i2x).
+// outlet (p2, i2) and at its totals (p2x, i2x); and the absolute outlet
+// angle in degrees it formed from the meridional and circumferential speeds
+// (c2s, c2u).
 struct SpreadAnswer {
-    KnownAnswer T1, a1, T2, T2x;
+    KnownAnswer T1, a1, T2, T2x, A2;
 };
 
 // The spread's answers of a pass of this thread over case b, from the

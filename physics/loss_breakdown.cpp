@@ -14,6 +14,7 @@
 #include "halvorine2/threading.h"
 #include "halvorine2/walkers.h"
 #include "numerics/one_dim.h"
+#include "physics/known_answers.h"
 #include "physics/loss_host.h"
 #include "physics/mix_streams.h"
 #include "physics/profile_class.h"
@@ -176,7 +177,11 @@ int stage_loss_breakdown(int s) {
     double x1 = F(H2_FLUID_DRYNESS, p1, i1, af, H2_FLUID_MAIN);
     const double s1 = F(H2_FLUID_S_PI, p1, i1, af, H2_FLUID_MAIN);
     F(H2_FLUID_RHO_PI, p1, i1, af, H2_FLUID_MAIN);
-    const double ins = F(H2_FLUID_I_PS, pn, s1, af, H2_FLUID_MAIN);
+    // The isentropic enthalpy at the nozzle exit: the one the march and the
+    // spread of this solve asked at the same pressure and entropy, if any.
+    const h2::KnownAnswer* asked = h2::spread_memo().kept(*b, s, m, h2::SpreadMemo::kI2t, af);
+    const double ins =
+        asked != nullptr && asked->holds(pn, s1) ? asked->value : F(H2_FLUID_I_PS, pn, s1, af, H2_FLUID_MAIN);
     const double i2s = F(H2_FLUID_I_PS, p2, s1, af, H2_FLUID_MAIN);
     double x2 = F(H2_FLUID_DRYNESS, p2, i2s, af, H2_FLUID_MAIN);
     F(H2_FLUID_RHO_PI, p2, i2s, af, H2_FLUID_MAIN);

@@ -168,7 +168,8 @@ void turbine_stage(Results& r, int i, int k) {
     const double p2r = r.sm(c.isd_p2, k, mp), p2xr = r.sm(c.isd_p2x, k, mp);
     const double i1r = r.sm(c.isd_i1x, k, mp), i2r = r.sm(c.isd_i2x, k, mp);
     // Isentropic expansion from the stator's inlet entropy.
-    const double is_s = r.i_ps(p2s, s1, af), is_r = r.i_ps(p2r, s1, af), isx_r = r.i_ps(p2xr, s1, af);
+    const double is_s = r.i_ps_at(i, m, p2s, s1, af), is_r = r.i_ps(p2r, s1, af),
+                 isx_r = r.i_ps(p2xr, s1, af);
     r.stator_is[static_cast<std::size_t>(i)] = {p2s, s1, is_s, true};
     r.rotor_is[static_cast<std::size_t>(k)] = {p2r, s1, is_r, true};
     r.rotor_isx[static_cast<std::size_t>(k)] = {p2xr, s1, isx_r, true};
@@ -545,7 +546,8 @@ void streamline_results_sweep(Results& r) {
                     c.flow_R[i][j] = 0.0;
             }
             // Absolute outlet flow angle from the circumferential direction.
-            c.cas_A2[i][j] = std::atan2(std::fabs(c.flow_c2s[i][j]), c.flow_c2u[i][j]) / kDegree;
+            const double c2s = std::fabs(c.flow_c2s[i][j]), c2u = c.flow_c2u[i][j];
+            c.cas_A2[i][j] = known.A2.holds(c2s, c2u) ? known.A2.value : std::atan2(c2s, c2u) / kDegree;
             if (c.cyld_VART >= kFirstAnalysisTask && c.ICLos != 0) reevaluate_losses(r, i, j);
         }
         if (comp_stage) {

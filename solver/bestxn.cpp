@@ -1448,6 +1448,17 @@ FullMarch& full_march() {
     return state;
 }
 
+// The path and results of the case as a run got it.
+struct CaseAtStart {
+    PathState path;
+    WholePathResults results;
+};
+
+CaseAtStart& case_at_start() {
+    thread_local CaseAtStart state;
+    return state;
+}
+
 }  // namespace
 
 void forget_earlier_runs() {
@@ -1459,6 +1470,9 @@ void forget_earlier_runs() {
 }
 
 void keep_full_march(bdLocals& b) {
+    // A direct run kept its case at its start in this solve: the same fields of the same arrays.
+    if (!full_march().path.taken() && case_at_start().path.taken())
+        full_march().path.list_as(case_at_start().path);
     full_march().path.take(b);
     full_march().results.take(b);
 }
@@ -1476,20 +1490,6 @@ void settle_stopped_march(bdLocals& b) {
     restore_case_at_start(b);
     for (int j = 0; j < b.cyld_nr; ++j) b.isd_p2[b.cyld_ns][j] = 0.0;
 }
-
-namespace {
-
-struct CaseAtStart {
-    PathState path;
-    WholePathResults results;
-};
-
-CaseAtStart& case_at_start() {
-    thread_local CaseAtStart state;
-    return state;
-}
-
-}  // namespace
 
 void keep_case_at_start(bdLocals& b) {
     CaseAtStart& start = case_at_start();

@@ -1134,6 +1134,7 @@ static double expanding_trial(bdLocals& b, int i, int m, double w, double h) {
         b.isd_s2[i][m] = fluid(b, H2_FLUID_S_PI, b.isd_p2[i][m], h, i);
         h2::last_residual_answers().s2 = {b.isd_p2[i][m], h, b.isd_s2[i][m], true};
         b.isd_p2wx[i][m] = fluid(b, H2_FLUID_P_IS, b.isd_i2wx[i][m], b.isd_s2[i][m], i);
+        h2::last_residual_answers().p2wx = {b.isd_i2wx[i][m], b.isd_s2[i][m], b.isd_p2wx[i][m], true};
         if (b.isd_s2[i][m] == 0.0) b.isd_p2wx[i][m] -= dhb * b.isd_Ro1[i][m];
     }
     return cn;
@@ -1194,7 +1195,7 @@ double chavel_residual(double w) {
     // other states: nothing of theirs is kept).
     h2::ResidualAnswers& answers = h2::last_residual_answers();
     answers.site = h2::AnswerSite::at(b, i, m);
-    answers.s2.set = answers.a2.set = answers.Ro2.set = false;
+    answers.s2.set = answers.a2.set = answers.Ro2.set = answers.p2wx.set = false;
     if (b.isd_p2[i][m] == 0.0) b.isd_p2[i][m] = b.isd_p1[i][m];
     if (b.isd_p2wx[i][m] == 0.0) b.isd_p2wx[i][m] = b.isd_p1x[i][m];
     const double cn = compressor ? compressor_trial(b, i, m, h) : expanding_trial(b, i, m, w, h);

@@ -66,14 +66,15 @@ constexpr int kMixPasses = 100;
 // 1 % past choke), and the next element would start from a station that
 // loses mass. The blade flow's own state stays in isd_i2r and isd_s2r, its
 // exit speed and angle in flow__w2 and cas__B2, where the row's solve and its
-// loss models take them. Returns whether the mix settled.
-bool mixed_out_velocity(bdLocals& b, int i, int j, double p_blade) {
+// loss models take them. rho_blade is the blade flow's density where the
+// residual at the speed found asked it. Returns whether the mix settled.
+bool mixed_out_velocity(bdLocals& b, int i, int j, double p_blade, const h2::KnownAnswer& rho_blade) {
     double& i2 = b.isd_i2[i][j];
     const double p2 = b.isd_p2[i][j];
     const double cu = b.flow_c2u[i][j];
     const double cm_blade = b.flow_c2s[i][j];
     const double h0 = i2 + b.flow_c2[i][j] * b.flow_c2[i][j] / 2;
-    const double flux = fluid(b, H2_FLUID_RHO_PI, p_blade, b.isd_i2r[i][j], i) * cm_blade;
+    const double flux = fluid_known(b, H2_FLUID_RHO_PI, p_blade, b.isd_i2r[i][j], i, rho_blade) * cm_blade;
     double cm = cm_blade;
     double h = i2;
     // Fixed point of c_m = flux / rho(p2, h0 - c^2/2): a contraction while
@@ -158,7 +159,8 @@ void outlet_state(bdLocals& b, int i, bool turbine, bool compressor) {
                 const double rise = h2::turbine_rotor_outlet_rise(b, i);
                 i2 += rise;
                 p2 += b.elem_dPr[i] + b.elem_dPdu[i];
-                if ((rise != 0.0 || p2 != p_blade) && mixed_out_velocity(b, i, j, p_blade))
+                if ((rise != 0.0 || p2 != p_blade) &&
+                    mixed_out_velocity(b, i, j, p_blade, searched ? residual.Ro2 : none))
                     w2 = std::hypot(b.flow_w2u[i][j], b.flow_c2s[i][j]);
             }
             b.isd_s2r[i][j] = entropy_r();
@@ -192,7 +194,8 @@ void outlet_state(bdLocals& b, int i, bool turbine, bool compressor) {
         } else {
             b.isd_i2wx[i][j] = i2 + w2 * w2 / 2;
             b.isd_i2x[i][j] = i2 + c2 * c2 / 2;
-            b.isd_p2wx[i][j] = fluid(b, H2_FLUID_P_IS, b.isd_i2wx[i][j], s2, i);
+            b.isd_p2wx[i][j] =
+                fluid_known(b, H2_FLUID_P_IS, b.isd_i2wx[i][j], s2, i, searched ? residual.p2wx : none);
             // A row without blade speed has its relative total for its total.
             const h2::KnownAnswer p2wx{b.isd_i2wx[i][j], s2, b.isd_p2wx[i][j], true};
             b.isd_p2x[i][j] = fluid_known(b, H2_FLUID_P_IS, b.isd_i2x[i][j], s2, i, p2wx);

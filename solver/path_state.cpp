@@ -135,7 +135,7 @@ constexpr std::array<bool, kFieldCount> kWritten = written_mask();
 }  // namespace
 
 void PathState::take(bdLocals& b) {
-    if (!listed_) list_runs(b);
+    if (!listed_ || listed_block_ != &b) list_runs(b);
     values_.resize(size_);
     double* out = values_.data();
     for (const Run& r : runs_) out = std::copy_n(r.data, r.n, out);
@@ -148,10 +148,20 @@ void PathState::take(bdLocals& b) {
     taken_ = true;
 }
 
+void PathState::list_as(const PathState& other) {
+    if (!other.listed_ || other.fields_ != fields_) return;
+    runs_ = other.runs_;
+    tables_ = other.tables_;
+    size_ = other.size_;
+    listed_block_ = other.listed_block_;
+    listed_ = true;
+}
+
 void PathState::forget() {
     runs_.clear();
     tables_.clear();
     size_ = 0;
+    listed_block_ = nullptr;
     listed_ = false;
     taken_ = false;
 }
@@ -174,6 +184,7 @@ void PathState::list_runs(bdLocals& b) {
     runs_.clear();
     tables_.clear();
     size_ = 0;
+    listed_block_ = &b;
     listed_ = true;
     if (!path_fits_arrays(&b)) return;
     const std::size_t rows = static_cast<std::size_t>(b.cyld_ns) + 1;

@@ -29,6 +29,11 @@ public:
     // their runs are listed at the first take after forget, and each take
     // after is one pass of plain copies over them.
     void take(bdLocals& b);
+    // Lists the runs as other listed them, when other keeps the same fields
+    // of a block: a later take of that block then copies without walking
+    // every field of the block again. Within a solve the arrays stay where
+    // they are, so a path kept at its start lends its runs to the marches'.
+    void list_as(const PathState& other);
     void forget();
     bool taken() const { return taken_; }
     void put_back() const;
@@ -51,6 +56,7 @@ private:
     std::vector<Table> tables_;
     std::vector<double> values_;
     std::size_t size_ = 0;
+    const bdLocals* listed_block_ = nullptr;
     bool listed_ = false;
     bool taken_ = false;
 };

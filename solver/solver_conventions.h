@@ -80,7 +80,7 @@ inline double fluid_known(const bdLocals& b, int code, double a, double b_, int 
 // the speed found.
 struct ResidualAnswers {
     AnswerSite site;
-    KnownAnswer s2, a2, Ro2;
+    KnownAnswer s2, a2, Ro2, p2wx;
 };
 ResidualAnswers& last_residual_answers();
 

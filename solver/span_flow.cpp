@@ -386,6 +386,7 @@ void span_flow_axial(int i) {
         b.flow_ucu2[i][j] = u2 * c2u;
         b.cas_B2[i][j] = std::atan2(cm_exit, b.flow_w2u[i][j]) / kDegree;
         b.cas_A2[i][j] = std::atan2(c2s, c2u) / kDegree;
+        if (asked != nullptr) asked->A2 = {c2s, c2u, b.cas_A2[i][j], true};
         // Incidence and deviation.
         if (design && expanding) {
             b.los_dx[i][j] = b.cas_dR[i][m];

@@ -14,8 +14,10 @@ namespace h2::losses {
 enum class SpanEnd { kHub, kCasing };
 
 // What a model reads of an end's static states: each costs the property
-// calls of its own (a density needs its pressure first). Speeds, enthalpies
-// and the pitch come without calls and are always there.
+// calls of its own (a density needs its pressure first). A side, inlet or
+// exit, with a state asked also gives its speeds, enthalpy and (exit) pitch,
+// which cost no calls; a side with none asked is not read and stays zero
+// (a seal into a known cavity reads its inlet alone, a root gap its exit).
 enum SpanEndState : unsigned {
     kInletPressure = 1,
     kInletDensity = 2 | kInletPressure,
@@ -99,57 +101,63 @@ inline SpanEndFlow span_end_flow(const Element& e, SpanEnd end, unsigned states 
     const int i = e.index();
     const int j = end == SpanEnd::kHub ? e.hub() : e.tip();
     const double side = end == SpanEnd::kHub ? -1.0 : 1.0;
-    const double d1 = e.get(&bdLocals::bld_d1), l1 = e.get(&bdLocals::bld_l1);
-    const double d2 = e.get(&bdLocals::bld_d2), l2 = e.get(&bdLocals::bld_l2);
     const bool axial = e.get(&bdLocals::elem_sectType) == kAxialSections;
-    const bool axial_inlet = axial && (i == 0 || e.get_of(&bdLocals::elem_sectType, i - 1) == kAxialSections);
     const double wp = std::fabs(e.get(&bdLocals::bld_wp));
     const int m = e.mean();
 
     // A mean section without a state to carry (no totals yet, no fluid) is
     // read as it stands.
-    const double r1 = (d1 + side * l1) / 2.0;
-    const double cu1 = r1 > 0.0 ? e.at(&bdLocals::flow_c1u, m) * d1 / (2.0 * r1) : 0.0;
-    const double cz1 = e.at(&bdLocals::flow_c1z, m), cr1 = e.at(&bdLocals::flow_c1r, m);
-    const double c1 = std::sqrt(cu1 * cu1 + cz1 * cz1 + cr1 * cr1);
-    StaticState st1;
-    if (carried_state(e, axial_inlet && on_mean_radius(b, d1, l1, j) && r1 > 0.0, e.at(&bdLocals::isd_i1x, m),
-                      e.at(&bdLocals::isd_s1, m), c1, states, kInletPressure, kInletDensity, st1)) {
-        f.p1 = st1.p;
-        f.i1 = st1.i;
-        f.rho1 = st1.rho;
-        f.c1z = cz1;
-        f.w1u = cu1 - wp * r1;
-    } else {
-        f.p1 = e.at(&bdLocals::isd_p1, j);
-        f.i1 = e.at(&bdLocals::isd_i1, j);
-        f.rho1 = e.at(&bdLocals::isd_Ro1, j);
-        f.c1z = e.at(&bdLocals::flow_c1z, j);
-        f.w1u = e.at(&bdLocals::flow_w1u, j);
+    if ((states & kInletDensity) != 0) {
+        const double d1 = e.get(&bdLocals::bld_d1), l1 = e.get(&bdLocals::bld_l1);
+        const bool axial_inlet =
+            axial && (i == 0 || e.get_of(&bdLocals::elem_sectType, i - 1) == kAxialSections);
+        const double r1 = (d1 + side * l1) / 2.0;
+        const double cu1 = r1 > 0.0 ? e.at(&bdLocals::flow_c1u, m) * d1 / (2.0 * r1) : 0.0;
+        const double cz1 = e.at(&bdLocals::flow_c1z, m), cr1 = e.at(&bdLocals::flow_c1r, m);
+        const double c1 = std::sqrt(cu1 * cu1 + cz1 * cz1 + cr1 * cr1);
+        StaticState st1;
+        if (carried_state(e, axial_inlet && on_mean_radius(b, d1, l1, j) && r1 > 0.0,
+                          e.at(&bdLocals::isd_i1x, m), e.at(&bdLocals::isd_s1, m), c1, states, kInletPressure,
+                          kInletDensity, st1)) {
+            f.p1 = st1.p;
+            f.i1 = st1.i;
+            f.rho1 = st1.rho;
+            f.c1z = cz1;
+            f.w1u = cu1 - wp * r1;
+        } else {
+            f.p1 = e.at(&bdLocals::isd_p1, j);
+            f.i1 = e.at(&bdLocals::isd_i1, j);
+            f.rho1 = e.at(&bdLocals::isd_Ro1, j);
+            f.c1z = e.at(&bdLocals::flow_c1z, j);
+            f.w1u = e.at(&bdLocals::flow_w1u, j);
+        }
     }
 
-    const double r2 = (d2 + side * l2) / 2.0;
-    const double cu2 = r2 > 0.0 ? e.at(&bdLocals::flow_c2u, m) * d2 / (2.0 * r2) : 0.0;
-    const double cm2 = e.at(&bdLocals::flow_c2s, m);
-    const double c2 = std::sqrt(cu2 * cu2 + cm2 * cm2);
-    StaticState st2;
-    if (carried_state(e, axial && on_mean_radius(b, d2, l2, j) && r2 > 0.0, e.at(&bdLocals::isd_i2x, m),
-                      e.at(&bdLocals::isd_s2, m), c2, states, kExitPressure, kExitDensity, st2)) {
-        f.p2 = st2.p;
-        f.i2 = st2.i;
-        f.rho2 = st2.rho;
-        f.c2 = c2;
-        f.c2z = e.at(&bdLocals::flow_c2z, m);
-        f.w2u = cu2 - wp * r2;
-        f.pitch = h2::blade_pitch(r2, e.get(&bdLocals::bld_z));
-    } else {
-        f.p2 = e.at(&bdLocals::isd_p2, j);
-        f.i2 = e.at(&bdLocals::isd_i2, j);
-        f.rho2 = e.at(&bdLocals::isd_Ro2, j);
-        f.c2 = e.at(&bdLocals::flow_c2, j);
-        f.c2z = e.at(&bdLocals::flow_c2z, j);
-        f.w2u = e.at(&bdLocals::flow_w2u, j);
-        f.pitch = e.at(&bdLocals::cas_t, j);
+    if ((states & kExitDensity) != 0) {
+        const double d2 = e.get(&bdLocals::bld_d2), l2 = e.get(&bdLocals::bld_l2);
+        const double r2 = (d2 + side * l2) / 2.0;
+        const double cu2 = r2 > 0.0 ? e.at(&bdLocals::flow_c2u, m) * d2 / (2.0 * r2) : 0.0;
+        const double cm2 = e.at(&bdLocals::flow_c2s, m);
+        const double c2 = std::sqrt(cu2 * cu2 + cm2 * cm2);
+        StaticState st2;
+        if (carried_state(e, axial && on_mean_radius(b, d2, l2, j) && r2 > 0.0, e.at(&bdLocals::isd_i2x, m),
+                          e.at(&bdLocals::isd_s2, m), c2, states, kExitPressure, kExitDensity, st2)) {
+            f.p2 = st2.p;
+            f.i2 = st2.i;
+            f.rho2 = st2.rho;
+            f.c2 = c2;
+            f.c2z = e.at(&bdLocals::flow_c2z, m);
+            f.w2u = cu2 - wp * r2;
+            f.pitch = h2::blade_pitch(r2, e.get(&bdLocals::bld_z));
+        } else {
+            f.p2 = e.at(&bdLocals::isd_p2, j);
+            f.i2 = e.at(&bdLocals::isd_i2, j);
+            f.rho2 = e.at(&bdLocals::isd_Ro2, j);
+            f.c2 = e.at(&bdLocals::flow_c2, j);
+            f.c2z = e.at(&bdLocals::flow_c2z, j);
+            f.w2u = e.at(&bdLocals::flow_w2u, j);
+            f.pitch = e.at(&bdLocals::cas_t, j);
+        }
     }
     return f;
 }
