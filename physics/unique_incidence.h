@@ -33,7 +33,12 @@ struct UniqueIncidence {
 // blade's suction surface, turning away from the flow, passes the inlet at
 // an angle between its leading edge's surface angle and the foot's. Zero
 // beta1 where M1 <= 1, the camber is negative, or no wave reaches the next
-// leading edge from the surface.
+// leading edge from the surface. The leading edge's bluntness (its bow wave)
+// is left out.
+// Sources: Levine, P. (1957), "Two-dimensional inflow conditions for a
+// supersonic compressor with curved blades", J. Appl. Mech. 24; Lichtfuss,
+// H. J. & Starken, H. (1974), "Supersonic cascade flow", Prog. Aerospace
+// Sci. 15; Cumpsty, N. A. (1989), Compressor Aerodynamics, Longman.
 UniqueIncidence unique_incidence(const CascadeBlade& blade, double M1, double k);
 
 // Prandtl-Meyer angle of a perfect gas, radians (0 at M <= 1).
