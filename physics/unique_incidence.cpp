@@ -3,13 +3,15 @@
 
 #include <cmath>
 
+#include "numerics/bracketed_root.h"
+
 namespace h2 {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
-constexpr int kScan = 128;     // feet tried along the suction surface before the halving
-constexpr int kHalvings = 60;  // of the foot's chord fraction: below rounding
+constexpr int kScan = 32;           // feet tried along the suction surface before the root
+constexpr double kFootTol = 1e-13;  // of the foot's chord fraction: near rounding
 
 struct Foot {
     bool valid = false;
@@ -68,15 +70,13 @@ UniqueIncidence unique_incidence(const CascadeBlade& bl, double M1, double k) {
         const double u = static_cast<double>(n) / kScan;
         const Foot now = foot(bl, M1, k, x_te, u);
         if (last.valid && now.valid && (last.excess > 0.0) != (now.excess > 0.0)) {
-            double lo = last.at.u, hi = now.at.u;
-            const bool rising = now.excess > 0.0;
-            for (int h = 0; h < kHalvings; ++h) {
-                const double mid = (lo + hi) / 2.0;
-                const Foot m = foot(bl, M1, k, x_te, mid);
-                if (!m.valid) return {};
-                ((m.excess > 0.0) == rising ? hi : lo) = mid;
-            }
-            const Foot root = foot(bl, M1, k, x_te, (lo + hi) / 2.0);
+            const double u = illinois_root(
+                [&](double x) {
+                    const Foot f = foot(bl, M1, k, x_te, x);
+                    return f.valid ? f.excess : std::nan("");
+                },
+                last.at.u, last.excess, now.at.u, now.excess, kFootTol);
+            const Foot root = foot(bl, M1, k, x_te, u);
             return root.valid ? root.at : UniqueIncidence{};
         }
         last = now;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "case/output_internal.h"
+#include "numerics/bracketed_root.h"
 #include "physics/cascade_throat.h"
 #include "physics/inducer_throat.h"
 #include "physics/unique_incidence.h"
@@ -132,9 +133,9 @@ struct InletTrial {
     double excess = 0.0;  // the relative flow angle less the unique incidence's, degrees
 };
 
-constexpr double kTrialStep = 1.1;   // ratio of one trial meridional speed to the next while bracketing
-constexpr int kTrialSteps = 40;      // at most, each way: 1.1^40 = 45
-constexpr int kIncidenceSteps = 50;  // halvings of the bracket: below the flow's rounding
+constexpr double kTrialStep = 1.1;       // ratio of one trial meridional speed to the next while bracketing
+constexpr int kTrialSteps = 40;          // at most, each way: 1.1^40 = 45
+constexpr double kIncidenceTol = 1e-12;  // of the meridional speed, relative
 
 class SupersonicInlet {
 public:
@@ -227,16 +228,15 @@ UniqueIncidenceFlow unique_incidence_flow(const bdLocals& b, int i) {
         }
     }
     if (!bracketed) return {};
-    for (int n = 0; n < kIncidenceSteps; ++n) {
-        const double mid = (lo + hi) / 2.0;
-        const InletTrial trial = inlet.at(mid);
-        if (!trial.valid) return {};
-        if (trial.excess > 0.0)
-            lo = mid, at_lo = trial;
-        else
-            hi = mid, at_hi = trial;
-    }
-    return {G * at_hi.flux / (rho1 * inlet.cm1()), at_hi.mach};
+    const double root = illinois_root(
+        [&](double x) {
+            const InletTrial trial = inlet.at(x);
+            return trial.valid ? trial.excess : std::nan("");
+        },
+        lo, at_lo.excess, hi, at_hi.excess, kIncidenceTol * inlet.cm1());
+    const InletTrial at = inlet.at(root);
+    if (!at.valid) return {};
+    return {G * at.flux / (rho1 * inlet.cm1()), at.mach};
 }
 
 RowMaxFlow row_max_flow(const bdLocals& b, int i) {
