@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 #include "case/output_internal.h"
@@ -175,7 +176,8 @@ public:
         // The perfect gas of the state's isentropic exponent a^2 rho / p.
         const UniqueIncidence ui = unique_incidence(blade_, M1, a * a * rho / p);
         if (ui.beta1 == 0.0) return {};
-        return {true, false, rho * cm, M1, std::atan(std::fabs(wu) / cm) / kDegree - ui.beta1};
+        return {true, false, rho * cm, M1,
+                std::atan(std::fabs(wu) / cm) * (180.0 / std::numbers::pi) - ui.beta1};
     }
 
 private:

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "halvorine2/halvorine2.h"
@@ -42,6 +43,7 @@ struct Rig {
     // highest flow, where the measured line falls steeply), and the bound on
     // the throat's choke flow's error over it.
     double choke_flow, choke_error;
+    const char* choke_line;  // what the choke limit's line names as the row's limit
     // The row's deviation plug-in in place of its family's default (none:
     // the default).
     const char* deviation = nullptr;
@@ -126,7 +128,8 @@ const Rig kImpellerA{.case_file = "eckardt_impeller_a.dat",
                      .stall_to = 1.3,
                      .stall_error = 0.17,
                      .choke_flow = 0.0,
-                     .choke_error = 0.02};
+                     .choke_error = 0.02,
+                     .choke_line = "its throat of"};
 // NASA rotor 67 at 16043 rpm.
 // Pressure ratio: 4.9 % RMS against 3, 4.3 % high near stall and 5.4 % at
 // peak efficiency: the work is high, Lieblein's deviation being taken at
@@ -167,7 +170,8 @@ const Rig kRotor67{.case_file = "nasa_rotor_67.dat",
                    .stall_to = 1.0,
                    .stall_error = 0.05,
                    .choke_flow = 34.96,
-                   .choke_error = 0.02};
+                   .choke_error = 0.02,
+                   .choke_line = "its unique incidence admits"};
 
 class RigValidation : public h2::test::LiveCaseTest, public ::testing::WithParamInterface<Rig> {};
 
@@ -222,6 +226,8 @@ TEST_P(RigValidation, ChokeFlowOfTheRow) {
     EXPECT_NEAR(Gmax / measured, 1.0, rig.choke_error)
         << Gmax << " throat " << h2::row_choke_flow(*b, rig.row);
     EXPECT_EQ(solve(rig, 1.01 * Gmax).result, h2::kChokeLimitResult);
+    EXPECT_NE(std::string(get_bdLocals()->err_text).find(rig.choke_line), std::string::npos)
+        << get_bdLocals()->err_text;
 }
 
 // Impeller A's work, term by term, against what the loss models do not
