@@ -1,5 +1,6 @@
 // Stall and choke limits of compressor rows, checked once an analysis has
-// converged: a row that passes more flow than its throat can, or diffuses its
+// converged: a row that passes more flow than its throat can (or, a rotor
+// met supersonically, than its unique incidence admits), or diffuses its
 // relative flow past the limit of attached flow, ends the run with its own
 // result and one line naming the row and the limit.
 #pragma once
