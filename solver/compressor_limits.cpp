@@ -149,7 +149,7 @@ public:
         h0_ = b.isd_i1[i][m] + c1_ * c1_ / 2.0;
         s_ = b.isd_s1[i][m];
         // The flow and the blade must meet from the same side of the axis.
-        const double side = (b.cas_B1[i][m] - 90.0) * (blade.beta1);
+        const double side = (b.cas_B1[i][m] - 90.0) * blade.beta1;
         usable_ = cm1_ > 0.0 && c1_ >= cm1_ && side > 0.0;
         // In the blade's own sense its inlet angle is positive.
         if (blade_.beta1 < 0.0) {
