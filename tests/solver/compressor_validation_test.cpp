@@ -135,8 +135,8 @@ const Rig kImpellerA{.case_file = "eckardt_impeller_a.dat",
 // peak efficiency: the work is high, Lieblein's deviation being taken at
 // its reference incidence with no rise for the inlet's Mach 1.1-1.4 (the
 // inlet flow meets the camber line about 5 degrees high at peak
-// efficiency). Efficiency: 1.75 points RMS, the target met, but flat (0.925
-// to 0.924) where the measured falls 3.2 points toward stall. Stall: the
+// efficiency). Efficiency: 1.85 points RMS, the target met, but flat (0.922
+// to 0.920) where the measured falls 3.2 points toward stall. Stall: the
 // diffusion factor passes 0.6 below 31.03 kg/s, 4.0 % under the near-stall
 // point, the target met. Choke: the report's 34.96 kg/s at design speed
 // (NASA TP-2879 as quoted when the case was built; its surveyed points are at
