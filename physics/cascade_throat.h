@@ -20,6 +20,27 @@ struct CascadeBlade {
     double height_le = 0.0, height_te = 0.0;
 };
 
+// A point of the blade at chord fraction u of its camber line (0 at the
+// leading edge): its axial and tangential position from the leading edge,
+// the camber line's angle there (radians from the axis), half the blade's
+// thickness and that half thickness's rate along the camber line.
+struct CamberPoint {
+    double x = 0.0, y = 0.0;
+    double angle = 0.0;
+    double half = 0.0, half_rate = 0.0;
+};
+CamberPoint camber_point(const CascadeBlade& blade, double u);
+
+// The convex (suction) surface of a blade whose camber line turns toward
+// the axis (beta1 > beta2), at chord fraction u: the point half the
+// thickness off the camber line on the side of the next blade (one pitch
+// along +y), and the surface's own angle, radians from the axis.
+struct SurfacePoint {
+    double x = 0.0, y = 0.0;
+    double angle = 0.0;
+};
+SurfacePoint suction_surface(const CascadeBlade& blade, double u);
+
 struct CascadeThroat {
     double width = 0.0;   // between the blade surfaces
     double height = 0.0;  // the passage's height there

@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
 
 #include "case/output_internal.h"
+#include "numerics/bracketed_root.h"
 #include "physics/cascade_throat.h"
 #include "physics/inducer_throat.h"
+#include "physics/unique_incidence.h"
 #include "solver/solver_conventions.h"
 
 namespace h2 {
@@ -41,13 +45,18 @@ double solidity(const bdLocals& b, int i) {
 CompressorLimit choke_limit(const bdLocals& b, int i) {
     const double A = row_throat_area(b, i);
     if (!(A > 0.0)) return {};
-    const double Gmax = row_choke_flow(b, i);
+    const RowMaxFlow most = row_max_flow(b, i);
     const double G = std::fabs(b.elem_G1[i]);
-    if (!(Gmax > 0.0) || !(G > Gmax)) return {};
+    if (!(most.flow > 0.0) || !(G > most.flow)) return {};
+    if (most.unique_incidence)
+        return {kChokeLimitResult, i,
+                format_text("Choke limit: element %d passes %.5g kg/s, more than the %.5g kg/s its unique "
+                            "incidence admits at a relative inlet Mach number of %.4g",
+                            i, G, most.flow, most.mach)};
     return {kChokeLimitResult, i,
             format_text("Choke limit: element %d passes %.5g kg/s, more than the %.5g kg/s its throat of "
                         "%.5g m2 can pass",
-                        i, G, Gmax, A)};
+                        i, G, most.flow, A)};
 }
 
 CompressorLimit stall_limit(const bdLocals& b, int i) {
@@ -84,7 +93,160 @@ CompressorLimit stall_limit(const bdLocals& b, int i) {
                         kStallDiffusionFactor)};
 }
 
+// The circular-arc blade of axial row i on its mean stream surface, where the
+// case gives its chord and exit angle.
+std::optional<CascadeBlade> axial_blade(const bdLocals& b, int i) {
+    const int m = mid_stream(b);
+    const double z = b.bld_z[i];
+    const double B1g = b.cas_B1g[i][m];
+    const double B2g = b.cas_B2g[i][m] != 0.0 ? b.cas_B2g[i][m] : b.cas_B2a[i][m];
+    const double chord = b.cas_b[i][m], d1 = b.bld_d1[i], l1 = b.bld_l1[i], d2 = b.bld_d2[i],
+                 l2 = b.bld_l2[i];
+    if (!(z > 0.0) || B1g == 0.0 || B2g == 0.0 || !(chord > 0.0) || !(d1 > 0.0) || !(l1 > 0.0) ||
+        !(d2 > 0.0) || !(l2 > 0.0))
+        return std::nullopt;
+    CascadeBlade blade;
+    blade.chord = chord;
+    blade.beta1 = B1g - 90.0;
+    blade.beta2 = B2g - 90.0;
+    blade.t_le = edge_thickness(b, i);
+    blade.t_te = b.cas_r2[i][m] > 0.0 ? 2.0 * b.cas_r2[i][m] : 0.0;
+    const double t = b.prof_Cmax[i][m];
+    blade.t_max = t > 0.0 && t < kThickestBlade * chord ? t : std::max(blade.t_le, blade.t_te);
+    const double xt = b.prof_XCmax[i][m];
+    if (xt > 0.0 && xt < 1.0) blade.x_tmax = xt;
+    blade.pitch_le = kPi * d1 / z;
+    blade.pitch_te = kPi * d2 / z;
+    blade.height_le = l1;
+    blade.height_te = l2;
+    return blade;
+}
+
+// A trial inlet of row i at meridional speed cm: the solved inlet's
+// velocities scaled alike (its absolute flow angles kept, as a row ahead
+// turning to its exit angle keeps them), on its total enthalpy and entropy,
+// at its blade speed.
+struct InletTrial {
+    bool valid = false;
+    bool beyond = false;  // the axial flow sonic, or the relative swirl turned: no faster inlet counts
+    double flux = 0.0;    // rho cm
+    double mach = 0.0;    // relative
+    double excess = 0.0;  // the relative flow angle less the unique incidence's, degrees
+};
+
+constexpr double kTrialStep = 1.1;       // ratio of one trial meridional speed to the next while bracketing
+constexpr int kTrialSteps = 40;          // at most, each way: 1.1^40 = 45
+constexpr double kIncidenceTol = 1e-12;  // of the meridional speed, relative
+
+class SupersonicInlet {
+public:
+    SupersonicInlet(const bdLocals& b, int i, const CascadeBlade& blade) : b_(b), i_(i), blade_(blade) {
+        const int m = mid_stream(b);
+        cm1_ = b.flow_c1s[i][m];
+        c1_ = b.flow_c1[i][m];
+        cu1_ = b.flow_c1u[i][m];
+        wu1_ = b.flow_w1u[i][m];
+        h0_ = b.isd_i1[i][m] + c1_ * c1_ / 2.0;
+        s_ = b.isd_s1[i][m];
+        // The flow and the blade must meet from the same side of the axis.
+        const double side = (b.cas_B1[i][m] - 90.0) * blade.beta1;
+        usable_ = cm1_ > 0.0 && c1_ >= cm1_ && side > 0.0;
+        // In the blade's own sense its inlet angle is positive.
+        if (blade_.beta1 < 0.0) {
+            blade_.beta1 = -blade_.beta1;
+            blade_.beta2 = -blade_.beta2;
+        }
+    }
+    bool usable() const { return usable_; }
+    double cm1() const { return cm1_; }
+
+    InletTrial at(double cm) const {
+        const double scale = cm / cm1_;
+        const double h = h0_ - c1_ * c1_ * scale * scale / 2.0;
+        // The blade speed cu - wu is the solved inlet's.
+        const double wu = cu1_ * scale - (cu1_ - wu1_);
+        InletTrial beyond;
+        beyond.beyond = true;
+        if (!(h > 0.0) || wu * wu1_ <= 0.0) return beyond;
+        const double p = fluid(b_, H2_FLUID_P_IS, h, s_, i_);
+        const double rho = fluid(b_, H2_FLUID_RHO_PI, p, h, i_);
+        const double a = fluid(b_, H2_FLUID_SOUND_PI, p, h, i_);
+        if (!(p > 0.0) || !(rho > 0.0) || !(a > 0.0) || cm >= a) return beyond;
+        const double M1 = std::hypot(cm, wu) / a;
+        // The perfect gas of the state's isentropic exponent a^2 rho / p.
+        const UniqueIncidence ui = unique_incidence(blade_, M1, a * a * rho / p);
+        if (ui.beta1 == 0.0) return {};
+        return {true, false, rho * cm, M1,
+                std::atan(std::fabs(wu) / cm) * (180.0 / std::numbers::pi) - ui.beta1};
+    }
+
+private:
+    const bdLocals& b_;
+    int i_;
+    CascadeBlade blade_;
+    double cm1_ = 0.0, c1_ = 0.0, cu1_ = 0.0, wu1_ = 0.0, h0_ = 0.0, s_ = 0.0;
+    bool usable_ = false;
+};
+
 }  // namespace
+
+UniqueIncidenceFlow unique_incidence_flow(const bdLocals& b, int i) {
+    // Rotors only: a trial holds the inlet's absolute flow angles, as the
+    // stationary row (or the swirl-free intake) ahead of a rotor sets them;
+    // a stator's inlet turns with the rotor's exit triangle as the flow
+    // changes.
+    if (b.elem_sectType[i] == kSectRadial || b.bld_wp[i] == 0.0) return {};
+    const std::optional<CascadeBlade> blade = axial_blade(b, i);
+    const double G = std::fabs(b.elem_G1[i]), rho1 = b.isd_Ro1[i][mid_stream(b)];
+    if (!blade || !(G > 0.0) || !(rho1 > 0.0)) return {};
+    const SupersonicInlet inlet(b, i, *blade);
+    if (!inlet.usable()) return {};
+    // Bracket the meridional speed at which the relative flow angle falls to
+    // the unique incidence's: above it (excess > 0) the flow still enters
+    // farther from the axis. A faster inlet meets the blade at a smaller
+    // angle; upward from a subsonic relative inlet, downward from one past
+    // the limit, until the limit is passed or the inlet leaves its range
+    // (subsonic relative, or sonic axial, flow).
+    double cm = inlet.cm1();
+    InletTrial t = inlet.at(cm);
+    for (int n = 0; n < kTrialSteps && !t.valid && !t.beyond; ++n) t = inlet.at(cm *= kTrialStep);
+    if (!t.valid) return {};
+    double lo = cm, hi = cm;
+    InletTrial at_lo = t, at_hi = t;
+    bool bracketed = false;
+    for (int n = 0; n < kTrialSteps && !bracketed; ++n) {
+        if (t.excess > 0.0) {
+            lo = hi;
+            at_lo = at_hi;
+            at_hi = inlet.at(hi *= kTrialStep);
+            if (!at_hi.valid) return {};
+            bracketed = at_hi.excess <= 0.0;
+        } else {
+            hi = lo;
+            at_hi = at_lo;
+            at_lo = inlet.at(lo /= kTrialStep);
+            if (!at_lo.valid) return {};
+            bracketed = at_lo.excess > 0.0;
+        }
+    }
+    if (!bracketed) return {};
+    const double root = illinois_root(
+        [&](double x) {
+            const InletTrial trial = inlet.at(x);
+            return trial.valid ? trial.excess : std::nan("");
+        },
+        lo, at_lo.excess, hi, at_hi.excess, kIncidenceTol * inlet.cm1());
+    const InletTrial at = inlet.at(root);
+    if (!at.valid) return {};
+    return {G * at.flux / (rho1 * inlet.cm1()), at.mach};
+}
+
+RowMaxFlow row_max_flow(const bdLocals& b, int i) {
+    const double throat = row_choke_flow(b, i);
+    const UniqueIncidenceFlow ui = unique_incidence_flow(b, i);
+    if (ui.flow > 0.0 && (!(throat > 0.0) || ui.flow < throat)) return {ui.flow, true, ui.mach};
+    return {throat, false, 0.0};
+}
 
 RowThroat row_throat(const bdLocals& b, int i) {
     const int m = mid_stream(b);
@@ -96,25 +258,9 @@ RowThroat row_throat(const bdLocals& b, int i) {
         return {helical_inducer_throat(d1, l1, B1g - 90.0, z, edge_thickness(b, i)), d1 / 2.0};
     // A bladed axial row of known chord and exit angle: the narrowest section
     // of its passage, inside the covered passage.
-    const double B2g = b.cas_B2g[i][m] != 0.0 ? b.cas_B2g[i][m] : b.cas_B2a[i][m];
-    const double chord = b.cas_b[i][m], d2 = b.bld_d2[i], l2 = b.bld_l2[i];
-    if (chord > 0.0 && B2g != 0.0 && d2 > 0.0 && l2 > 0.0) {
-        CascadeBlade blade;
-        blade.chord = chord;
-        blade.beta1 = B1g - 90.0;
-        blade.beta2 = B2g - 90.0;
-        blade.t_le = edge_thickness(b, i);
-        blade.t_te = b.cas_r2[i][m] > 0.0 ? 2.0 * b.cas_r2[i][m] : 0.0;
-        const double t = b.prof_Cmax[i][m];
-        blade.t_max = t > 0.0 && t < kThickestBlade * chord ? t : std::max(blade.t_le, blade.t_te);
-        const double xt = b.prof_XCmax[i][m];
-        if (xt > 0.0 && xt < 1.0) blade.x_tmax = xt;
-        blade.pitch_le = kPi * d1 / z;
-        blade.pitch_te = kPi * d2 / z;
-        blade.height_le = l1;
-        blade.height_te = l2;
-        const CascadeThroat throat = cascade_throat(blade);
-        return {z * throat.area, (d1 + (d2 - d1) * throat.axial) / 2.0};
+    if (const std::optional<CascadeBlade> blade = axial_blade(b, i)) {
+        const CascadeThroat throat = cascade_throat(*blade);
+        return {z * throat.area, (d1 + (b.bld_d2[i] - d1) * throat.axial) / 2.0};
     }
     const double open = kPi * d1 * std::fabs(std::sin(B1g * kDegree)) - z * edge_thickness(b, i);
     return {open > 0.0 ? open * l1 : 0.0, d1 / 2.0};

@@ -1,5 +1,6 @@
 // Stall and choke limits of compressor rows, checked once an analysis has
-// converged: a row that passes more flow than its throat can, or diffuses its
+// converged: a row that passes more flow than its throat can (or, a rotor
+// met supersonically, than its unique incidence admits), or diffuses its
 // relative flow past the limit of attached flow, ends the run with its own
 // result and one line naming the row and the limit.
 #pragma once
@@ -53,6 +54,33 @@ double sonic_flux(const bdLocals& b, int i, double h0r, double s);
 // (see physics/inducer_throat.h); any other row's throat from the relative
 // total enthalpy carried to the throat's radius at constant rothalpy.
 double row_choke_flow(const bdLocals& b, int i);
+
+// The flow of axial rotor i at its unique incidence, at the solved inlet's
+// blade speed, total state and absolute flow angles: the meridional speed at
+// which the relative flow meets the mean stream surface's circular-arc blade
+// (the case's metal angles, chord, largest thickness and edges; see
+// physics/unique_incidence.h) at the angle its suction surface ahead of the
+// first covered Mach wave admits. With a supersonic relative inlet and a
+// subsonic axial one the row cannot pass more at this speed: the waves of
+// the suction surface fix the inlet angle, whatever the pressure behind it.
+// The flow scales the solved one by the mean line's mass flux; the relative
+// Mach number is the inlet's there. Zero flow where no such speed lies
+// between a sonic relative and a sonic axial inlet, for stators (whose
+// inlet angles follow the rotor ahead) and for impellers.
+struct UniqueIncidenceFlow {
+    double flow = 0.0;
+    double mach = 0.0;
+};
+UniqueIncidenceFlow unique_incidence_flow(const bdLocals& b, int i);
+
+// The largest flow of row i: its throat's choke flow or, when less, the
+// flow at its unique incidence.
+struct RowMaxFlow {
+    double flow = 0.0;
+    bool unique_incidence = false;
+    double mach = 0.0;  // the relative inlet Mach number at the unique incidence
+};
+RowMaxFlow row_max_flow(const bdLocals& b, int i);
 
 // Lieblein's diffusion factor of a blade row from its relative speeds, the
 // change of their swirl and the solidity.

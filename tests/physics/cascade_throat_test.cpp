@@ -51,4 +51,31 @@ TEST(CascadeThroat, ThinArcsNarrowestFromTheNextLeadingEdgeToTheCamberLine) {
     EXPECT_EQ(h2::cascade_throat(arc).area, 0.0);
 }
 
+// The suction surface of a thick circular arc from 50 to 30 degrees (chord
+// 0.1 m, edges 1 mm, 8 mm at 40 % of the chord): at chord fraction u it lies
+// on the convex side, R + t(u)/2 from the arc's centre (R sin 50, -R cos 50),
+// t(u) the parabolic thickness, along the radius through the camber line's
+// point at angle 50 - 20 u; its angle is that of the surface's own tangent,
+// here its points a small step either side.
+TEST(CascadeThroat, ASuctionSurfaceLiesHalfTheThicknessOutsideTheArcAlongItsTangent) {
+    const double pi = std::acos(-1.0), deg = pi / 180.0, R = 0.1 / (2.0 * std::sin(10.0 * deg));
+    h2::CascadeBlade arc;
+    arc.chord = 0.1;
+    arc.beta1 = 50.0;
+    arc.beta2 = 30.0;
+    arc.t_le = arc.t_te = 0.001;
+    arc.t_max = 0.008;
+    arc.x_tmax = 0.4;
+    const double xc = R * std::sin(50.0 * deg), yc = -R * std::cos(50.0 * deg);
+    for (const double u : {0.05, 0.3, 0.6, 0.9}) {
+        const double d = u < 0.4 ? (0.4 - u) / 0.4 : (u - 0.4) / 0.6;
+        const double half = (0.001 + 0.007 * (1.0 - d * d)) / 2.0, b = (50.0 - 20.0 * u) * deg;
+        const h2::SurfacePoint p = h2::suction_surface(arc, u);
+        EXPECT_NEAR(p.x, xc - (R + half) * std::sin(b), 1e-12) << u;
+        EXPECT_NEAR(p.y, yc + (R + half) * std::cos(b), 1e-12) << u;
+        const h2::SurfacePoint a = h2::suction_surface(arc, u - 1e-6), c = h2::suction_surface(arc, u + 1e-6);
+        EXPECT_NEAR(p.angle, std::atan2(c.y - a.y, c.x - a.x), 1e-8) << u;
+    }
+}
+
 }  // namespace

@@ -101,6 +101,51 @@ TEST_F(ThroatTest, ChokeFlowKeepsTheRothalpyToTheThroatRadius) {
     EXPECT_NEAR(h2::row_choke_flow(*b, 1), closed, 1e-6 * closed);
 }
 
+// A rotor of flat plates without thickness at 55 degrees from the axis,
+// turning at 300 m/s on the inlet's radius with axial inflow from 101325 Pa
+// and 288.15 K, solved at c_m 180 m/s: the plates take a supersonic relative
+// flow along themselves, so the row passes at most the flow whose relative
+// angle is theirs, c_x = u / tan 55 = 210.06 m/s (relative Mach 1.12, axial
+// 0.64), its flow the solved one times the perfect gas's mass flux ratio,
+// rho c = rho0 c (1 - c^2 / (2 cp T0))^(1 / (k - 1)). That flow is the row's
+// largest, below its throat's.
+TEST_F(ThroatTest, FlatPlatesMetSupersonicallyPassTheFlowAlongThem) {
+    make({Elem::Inlet, Elem::Rotor}, 1);
+    flat_blades(b, 0.5);
+    b->cas_B1g[1][0] = b->cas_B2g[1][0] = 145.0;
+    b->cas_r1[1][0] = b->cas_r2[1][0] = b->prof_Cmax[1][0] = 0.0;
+    const double p0 = 101325.0, T0 = 288.15, u = 300.0, cm = 180.0;
+    inlet_totals(1, 0, p0, T0);
+    b->isd_i1wx[1][0] += u * u / 2.0;  // the relative total enthalpy of axial inflow
+    b->bld_wp[1] = u / 0.25;
+    b->flow_r1[1][0] = 0.25;
+    b->flow_c1s[1][0] = b->flow_c1[1][0] = cm;
+    b->flow_c1u[1][0] = 0.0;
+    b->flow_w1u[1][0] = -u;
+    b->cas_B1[1][0] = 90.0 + std::atan(u / cm) * 180.0 / std::acos(-1.0);
+    b->isd_i1[1][0] = gas.cp() * T0 - cm * cm / 2.0;
+    b->isd_Ro1[1][0] = gas.density(gas.isentropic_p(p0, gas.cp() * T0, b->isd_i1[1][0]), b->isd_i1[1][0]);
+    const double G = b->isd_Ro1[1][0] * cm * std::acos(-1.0) * 0.5 * 0.1;  // through the annulus
+    b->elem_G1[1] = G;
+    const double k = gas.k;
+    const auto flux = [&](double c) {
+        return c * std::pow(1.0 - c * c / (2.0 * gas.cp() * T0), 1.0 / (k - 1.0));
+    };
+    const double cx = u / std::tan(55.0 * std::acos(-1.0) / 180.0);
+    const double expected = G * flux(cx) / flux(cm);
+    const h2::UniqueIncidenceFlow ui = h2::unique_incidence_flow(*b, 1);
+    EXPECT_NEAR(ui.flow, expected, 1e-9 * expected);
+    const double a = std::sqrt(k * gas.R * (T0 - cx * cx / (2.0 * gas.cp())));
+    EXPECT_NEAR(ui.mach, std::hypot(cx, u) / a, 1e-9);
+    const h2::RowMaxFlow most = h2::row_max_flow(*b, 1);
+    EXPECT_TRUE(most.unique_incidence);
+    EXPECT_EQ(most.flow, ui.flow);
+    EXPECT_GT(h2::row_choke_flow(*b, 1), ui.flow);
+    // A stator of the same plates is left to its throat.
+    b->bld_wp[1] = 0.0;
+    EXPECT_EQ(h2::unique_incidence_flow(*b, 1).flow, 0.0);
+}
+
 // An impeller's inducer is a helix through its mean-line angle: at 59.5
 // degrees from the axis on the mean radius 92.5 mm, tan(beta) = 18.353 r,
 // its rings 2 pi r cos(beta) dr from 45 to 140 mm open

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "halvorine2/halvorine2.h"
@@ -42,6 +43,7 @@ struct Rig {
     // highest flow, where the measured line falls steeply), and the bound on
     // the throat's choke flow's error over it.
     double choke_flow, choke_error;
+    const char* choke_line;  // what the choke limit's line names as the row's limit
     // The row's deviation plug-in in place of its family's default (none:
     // the default).
     const char* deviation = nullptr;
@@ -125,31 +127,36 @@ const Rig kImpellerA{.case_file = "eckardt_impeller_a.dat",
                      .stall_to = 1.3,
                      .stall_error = 0.16,
                      .choke_flow = 0.0,
-                     .choke_error = 0.02};
+                     .choke_error = 0.02,
+                     .choke_line = "its throat of"};
 // NASA rotor 67 at 16043 rpm.
 // Pressure ratio: 4.9 % RMS against 3, 4.3 % high near stall and 5.4 % at
 // peak efficiency: the work is high, Lieblein's deviation being taken at
 // its reference incidence with no rise for the inlet's Mach 1.1-1.4 (the
 // inlet flow meets the camber line about 5 degrees high at peak
-// efficiency). Efficiency: 1.75 points RMS, the target met, but flat (0.925
-// to 0.924) where the measured falls 3.2 points toward stall. Stall: the
+// efficiency). Efficiency: 1.85 points RMS, the target met, but flat (0.922
+// to 0.920) where the measured falls 3.2 points toward stall. Stall: the
 // diffusion factor passes 0.6 below 31.03 kg/s, 4.0 % under the near-stall
 // point, the target met. Choke: the report's 34.96 kg/s at design speed
 // (NASA TP-2879 as quoted when the case was built; its surveyed points are at
-// 98.9 and 92.4 % of it; the figure is not in the export the data came from)
-// against the covered passage's 37.18 kg/s, 6.4 % over the 2 % target (the
-// opening across the leading edges gave 38.21): the throat runs from the
-// next blade's 13 % of axial chord to this blade's thickest section at 50 %,
-// 2 % wider than that opening but where the annulus has narrowed by 6 %, so
-// 3.7 % smaller; the relative total state there stands 1.2 K higher, the
-// rothalpy kept at the throat's larger radius. The rest of the gap is not
-// the throat's geometry: the export's own blade, its narrowest passage width
-// found on stream surfaces 2, 7, 8 and 13 and summed over the span with
-// each radius's sonic flux from the same inlet, passes 37.4 kg/s. The end
-// walls' boundary layers and the tip gap are not charged in the throat, and
-// would not close the gap: the flat-plate layers the blockage model grows
-// over the whole chord take 0.35 % of the annulus (less at the throat), the
-// 0.61 mm gap 0.4 % of the blade height.
+// 98.9 and 92.4 % of it; the figure is not in the export the data came from).
+// The row's largest flow is that of its unique incidence: the mean line
+// meets the blade at relative Mach 1.08 with a subsonic axial speed, and the
+// suction surface of the case's circular-arc blade (5.4 % thick, as thick as
+// its 1.1 mm edges at both ends, the largest thickness at mid-chord) ahead
+// of the first covered Mach wave (its surface 57.0 degrees from the axis at
+// the leading edge, 52.4 at the wave's foot at 19 % of the camber line)
+// admits the flow at 56.4 degrees, 4.2 above the camber line: 35.63 kg/s,
+// 1.9 % over the report's, the 2 % target met. The stream tube narrowing by
+// 19 % over the chord counts there: across a plane cascade's wave the same
+// blade would admit 36.44 kg/s (+4.2 %). The covered passage's throat
+// passes 37.18 kg/s (+6.4 %; the export's own blade, its narrowest passage
+// width on stream surfaces 2, 7, 8 and 13 summed over the span, 37.4 kg/s):
+// with a supersonic relative inlet the rotor cannot reach it, its suction
+// surface's waves fixing the inlet angle whatever the pressure behind. The
+// end walls' boundary layers and the tip gap are charged in neither (the
+// flat-plate layers the blockage model grows over the whole chord take
+// 0.35 % of the annulus, the 0.61 mm gap 0.4 % of the blade height).
 const Rig kRotor67{.case_file = "nasa_rotor_67.dat",
                    .points_file = "nasa_rotor_67_points.txt",
                    .row = 1,
@@ -162,7 +169,8 @@ const Rig kRotor67{.case_file = "nasa_rotor_67.dat",
                    .stall_to = 1.0,
                    .stall_error = 0.05,
                    .choke_flow = 34.96,
-                   .choke_error = 0.065};
+                   .choke_error = 0.02,
+                   .choke_line = "its unique incidence admits"};
 
 class RigValidation : public h2::test::LiveCaseTest, public ::testing::WithParamInterface<Rig> {};
 
@@ -202,19 +210,23 @@ TEST_P(RigValidation, StallLimitFlagsNearTheLastStableFlow) {
     EXPECT_NEAR((flagged + clean) / 2.0 / last_stable, 1.0, rig.stall_error) << (flagged + clean) / 2.0;
 }
 
-// The choke flow of the row's throat at design speed, from the inlet state
-// of a converged mid-line point, against the measured choke flow; a march
-// just past it ends with the choke result.
-TEST_P(RigValidation, ChokeFlowOfTheThroat) {
+// The row's largest flow at design speed (its throat's choke flow, or a
+// rotor's unique incidence flow where less), from the inlet state of a
+// converged mid-line point, against the measured choke flow; a march just
+// past it ends with the choke result.
+TEST_P(RigValidation, ChokeFlowOfTheRow) {
     const Rig& rig = GetParam();
     const std::vector<MeasuredPoint> line = speed_line(rig);
     ASSERT_FALSE(line.empty());
     const double measured = rig.choke_flow > 0.0 ? rig.choke_flow : line.back().G;
     ASSERT_EQ(solve(rig, line[line.size() / 2].G).result, 0);
     const bdLocals* b = get_bdLocals();
-    const double Gmax = h2::row_choke_flow(*b, rig.row);
-    EXPECT_NEAR(Gmax / measured, 1.0, rig.choke_error) << Gmax;
+    const double Gmax = h2::row_max_flow(*b, rig.row).flow;
+    EXPECT_NEAR(Gmax / measured, 1.0, rig.choke_error)
+        << Gmax << " throat " << h2::row_choke_flow(*b, rig.row);
     EXPECT_EQ(solve(rig, 1.01 * Gmax).result, h2::kChokeLimitResult);
+    EXPECT_NE(std::string(get_bdLocals()->err_text).find(rig.choke_line), std::string::npos)
+        << get_bdLocals()->err_text;
 }
 
 // Impeller A's work, term by term, against what the loss models do not

@@ -75,7 +75,8 @@ const char* result_meaning(int code) {
             return "stall limit: a compressor row past its stall limit, or an outlet pressure above the "
                    "characteristic's peak";
         case 7:
-            return "choke limit: a compressor row asked for more flow than its throat passes";
+            return "choke limit: a compressor row asked for more flow than its throat passes or its unique "
+                   "incidence admits";
         case 13:
             return "unknown task, or no solve asked for (IPO < 0)";
         case -1:
