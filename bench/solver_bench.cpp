@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "case/fluid_block_form.h"
 #include "halvorine2/fluid_plugin.h"
 #include "halvorine2/halvorine2.h"
 #include "solver/elem_select.h"
@@ -43,9 +44,12 @@ struct PropertyCall {
     double a, b, c;
     int which;
 };
+// The counted function is called as the host calls an installed one: the
+// main fluid through the plug-in's block form where it has one.
 double counting_fluid(int code, double a, double b, double c, int which) {
     ++property_calls;
-    return counted_fluid(code, a, b, c, which);
+    return which == H2_FLUID_MAIN ? h2::main_fluid(counted_fluid, code, a, b, c)
+                                  : counted_fluid(code, a, b, c, which);
 }
 
 // The checked solve's calls, recorded on their way to the counting wrapper
