@@ -176,7 +176,12 @@ void time_solves(benchmark::State& state, Prepare prepare) {
     }
     count_properties(get_bdLocals());
     property_calls = 0;
+    // Room for the calls of the largest case (nine streamlines ask about
+    // 52,000): a record that grows copies itself, and a profile of the
+    // checked solve would count those copies as the solve's.
+    constexpr std::size_t kCallsRoom = std::size_t{1} << 16;
     std::vector<PropertyCall> calls_of_solve;
+    calls_of_solve.reserve(kCallsRoom);
     recorded_calls = &calls_of_solve;
     get_bdLocals()->fluid_func = &recording_fluid;
     const long marches_before = h2::hub_speed_marches();
