@@ -86,33 +86,37 @@ template <class State, bool (*Set)(State&, double, double),
 double property_in(void* block, int code, double a, double b, double /*c*/) {
     auto* s = static_cast<State*>(block);
     const bool own_state = s != nullptr && s->tag == State::kTag;
-    // The property codes, asked of a block with this model's state.
-    if (own_state && code < H2_FLUID_REFERENCE) return Answer(*s, code, a, b);
-    constexpr double kSetupFailed = -1.0;
-    const bool setup_code = code == H2_FLUID_REFERENCE || code == H2_FLUID_SETUP;
-    if (!own_state) s = nullptr;
-    if (s == nullptr && setup_code) {
-        // Only a block that holds no plug-in's state yet (zero-filled, tag 0).
-        std::uint32_t tag_word = 0;
-        if (block != nullptr) std::memcpy(&tag_word, block, sizeof tag_word);
-        if (block != nullptr && tag_word == 0) s = new (block) State{};
+    // The set-up and host codes, and any code asked of a block without this
+    // model's state; the property codes of a block with it go to Answer
+    // below, its only call, so that it is compiled into this function.
+    if (!own_state || code >= H2_FLUID_REFERENCE) {
+        constexpr double kSetupFailed = -1.0;
+        const bool setup_code = code == H2_FLUID_REFERENCE || code == H2_FLUID_SETUP;
+        if (!own_state) s = nullptr;
+        if (s == nullptr && setup_code) {
+            // Only a block that holds no plug-in's state yet (zero-filled, tag 0).
+            std::uint32_t tag_word = 0;
+            if (block != nullptr) std::memcpy(&tag_word, block, sizeof tag_word);
+            if (block != nullptr && tag_word == 0) s = new (block) State{};
+        }
+        if (s == nullptr) return setup_code ? kSetupFailed : H2_FLUID_NO_ANSWER;
+        switch (code) {
+            case H2_FLUID_REFERENCE:
+                if (!positive(a) || !positive(b)) return kSetupFailed;
+                s->T_ref = a;
+                s->p_ref = b;
+                return 0.0;
+            case H2_FLUID_SETUP:
+                return Set(*s, a, b) ? 0.0 : kSetupFailed;
+            case H2_FLUID_ELEMENT_P0:
+            case H2_FLUID_MODULE_SETUP:
+            case H2_FLUID_CHOKE_FLAG:
+                return 0.0;
+            default:
+                break;
+        }
     }
-    if (s == nullptr) return setup_code ? kSetupFailed : H2_FLUID_NO_ANSWER;
-    switch (code) {
-        case H2_FLUID_REFERENCE:
-            if (!positive(a) || !positive(b)) return kSetupFailed;
-            s->T_ref = a;
-            s->p_ref = b;
-            return 0.0;
-        case H2_FLUID_SETUP:
-            return Set(*s, a, b) ? 0.0 : kSetupFailed;
-        case H2_FLUID_ELEMENT_P0:
-        case H2_FLUID_MODULE_SETUP:
-        case H2_FLUID_CHOKE_FLAG:
-            return 0.0;
-        default:
-            return Answer(*s, code, a, b);
-    }
+    return Answer(*s, code, a, b);
 }
 
 // The same as the installed property function: the block is the thread's
