@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "case/fluid_block_form.h"
 #include "halvorine2/fluid_plugin.h"
 #include "halvorine2/halvorine2.h"
 #include "solver/elem_select.h"
@@ -43,9 +44,12 @@ struct PropertyCall {
     double a, b, c;
     int which;
 };
+// The counted function is called as the host calls an installed one: the
+// main fluid through the plug-in's block form where it has one.
 double counting_fluid(int code, double a, double b, double c, int which) {
     ++property_calls;
-    return counted_fluid(code, a, b, c, which);
+    return which == H2_FLUID_MAIN ? h2::main_fluid(counted_fluid, code, a, b, c)
+                                  : counted_fluid(code, a, b, c, which);
 }
 
 // The checked solve's calls, recorded on their way to the counting wrapper
@@ -172,7 +176,12 @@ void time_solves(benchmark::State& state, Prepare prepare) {
     }
     count_properties(get_bdLocals());
     property_calls = 0;
+    // Room for the calls of the largest case (nine streamlines ask about
+    // 52,000): a record that grows copies itself, and a profile of the
+    // checked solve would count those copies as the solve's.
+    constexpr std::size_t kCallsRoom = std::size_t{1} << 16;
     std::vector<PropertyCall> calls_of_solve;
+    calls_of_solve.reserve(kCallsRoom);
     recorded_calls = &calls_of_solve;
     get_bdLocals()->fluid_func = &recording_fluid;
     const long marches_before = h2::hub_speed_marches();

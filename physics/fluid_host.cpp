@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "case/fluid_block_form.h"
 #include "case/output_internal.h"
 #include "case/text_field.h"
 #include "case/thread_blocks.h"
@@ -140,6 +141,16 @@ FluidInitFunc entry_of(h2::platform::LibHandle lib, const Side& side) {
     return reinterpret_cast<FluidInitFunc>(h2::platform::lib_plugin_symbol(lib, side.entry));
 }
 
+// After a main entry point: the installed function's block form, when the
+// plug-in gives one, serves the thread's later calls; otherwise none does.
+void take_block_form(h2::platform::LibHandle lib, const Side& side, const bdLocals& b) {
+    if (side.selector != H2_FLUID_MAIN) return;
+    const auto entry =
+        reinterpret_cast<FluidBlockEntryFunc>(h2::platform::lib_plugin_symbol(lib, H2_FLUID_ENTRY_BLOCK));
+    FluidFunc f = b.fluid_func;
+    h2::remember_fluid_block_form(f, entry != nullptr && f != nullptr ? entry(f) : nullptr);
+}
+
 // Steps 4 to 6 of the named path, after a successful entry point.
 int send_named_setup(bdLocals* b, const Side& side, double setup_c, double af) {
     FluidFunc f = b->*side.func;
@@ -161,6 +172,7 @@ int init_named(bdLocals* b, const Side& side, const char (&name)[N], double af, 
     FluidInitFunc entry = entry_of(lib, side);
     if (entry == nullptr) return -1;
     if (entry(b, slot_of(side), af) == 0) return -1;
+    take_block_form(lib, side, *b);
     return send_named_setup(b, side, setup_c, af);
 }
 
@@ -177,6 +189,7 @@ int init_numbered(bdLocals* b, const Side& side, const FluidRow& row, const char
     FluidInitFunc entry = entry_of(lib, side);
     if (entry == nullptr) return 0;
     entry(b, slot_of(side), af);
+    take_block_form(lib, side, *b);
     FluidFunc f = b->*side.func;
     if (f == nullptr) return 0;
     if (row.reference) f(H2_FLUID_REFERENCE, row.T, row.p, 0.0, side.selector);

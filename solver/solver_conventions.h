@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "case/fluid_block_form.h"
 #include "case/stream_radius.h"
 #include "case/truncated_pi.h"
 #include "case/walkers_internal.h"
@@ -64,7 +65,7 @@ inline double normal_velocity(const bdLocals& b, int i, int j, double cs, double
 
 // Main-fluid property of element i: FluidFunc(code, a, b_, elem__af[i], main).
 inline double fluid(const bdLocals& b, int code, double a, double b_, int i) {
-    return b.fluid_func(code, a, b_, b.elem_af[i], H2_FLUID_MAIN);
+    return main_fluid(b.fluid_func, code, a, b_, b.elem_af[i]);
 }
 
 // fluid(b, code, a, b_, i), or the known answer when it is one for (a, b_);

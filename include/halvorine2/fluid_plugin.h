@@ -36,6 +36,23 @@
  * state. A plug-in whose "InitcFluid" has never run does not know the cooling
  * slot; it should answer selector 1 from the main slot then.
  *
+ * Block form (optional). A plug-in may also export "FluidBlockForm": given a
+ * property function it installed, it returns the same function in block
+ * form, which takes the calling thread's fluidLocals block of the main fluid
+ * in place of the selector, or NULL when it has none:
+ *
+ *   FluidBlockFunc FluidBlockForm(FluidFunc installed);
+ *   double form(void* locals, int code, double a, double b, double c);
+ *
+ * form(locals, code, a, b, c) answers, bit for bit and with the same effect
+ * on the block, what installed(code, a, b, c, H2_FLUID_MAIN) answers on a
+ * thread whose main block is locals. The host looks the entry up with the
+ * main entry point, asks it once after a successful main entry, and then
+ * calls the form with the block it already holds, which spares each call the
+ * plug-in's look-up of the thread's block. A plug-in without the entry is
+ * called through its installed function alone, as before. The form serves
+ * the main fluid only; selector 1 always goes through the installed function.
+ *
  * Text arguments. For fluid numbers 6 and 7 the third value of code 1001
  * carries the address of a NUL-terminated file name held by the host
  * ("component.tmg", "real.tmg"): the pointer converted through uintptr_t to
@@ -59,6 +76,11 @@ extern "C" {
 typedef int (*FluidInitFunc)(bdLocals* block, int slot, double af);
 #define H2_FLUID_ENTRY_MAIN "InitFluid"
 #define H2_FLUID_ENTRY_COOLING "InitcFluid"
+
+/* The optional block form of an installed property function (see above). */
+typedef double (*FluidBlockFunc)(void* locals, int code, double a, double b, double c);
+typedef FluidBlockFunc (*FluidBlockEntryFunc)(FluidFunc installed);
+#define H2_FLUID_ENTRY_BLOCK "FluidBlockForm"
 
 /* Marks an exported entry point. */
 #ifdef __cplusplus

@@ -72,42 +72,65 @@ int init_from_case(bdLocals* block, int slot, int selector) {
 inline bool positive(double x) { return std::isfinite(x) && x > 0.0; }
 
 // A property function for a model whose state holds a reference state
-// (T_ref, p_ref) and is set up from two constants: the codes every such model
-// answers alike are answered here, the rest by Answer (H2_FLUID_NO_ANSWER for
-// codes without meaning). Without a state of this model on the thread,
-// the set-up codes start one in the thread's block when that holds no state
-// (a case made on the thread after the entry point ran gets fresh blocks, and
-// a case sharing the function sets it up again through these codes); without
-// such a block they report failure (-1.0), and the other codes have no answer.
+// (T_ref, p_ref) and is set up from two constants, in block form: it answers
+// from the state in `block` (the calling thread's fluidLocals block of the
+// selector asked). The codes every such model answers alike are answered
+// here, the rest by Answer (H2_FLUID_NO_ANSWER for codes without meaning).
+// Without a state of this model in the block, the set-up codes start one
+// there when the block holds no state (a case made on the thread after the
+// entry point ran gets fresh blocks, and a case sharing the function sets it
+// up again through these codes); without such a block they report failure
+// (-1.0), and the other codes have no answer.
 template <class State, bool (*Set)(State&, double, double),
           double (*Answer)(const State&, int, double, double)>
-double property(int code, double a, double b, double /*c*/, int which) {
-    constexpr double kSetupFailed = -1.0;
-    const bool setup_code = code == H2_FLUID_REFERENCE || code == H2_FLUID_SETUP;
-    State* s = state_for<State>(which);
-    if (s == nullptr && setup_code) {
-        // Only a block that holds no plug-in's state yet (zero-filled, tag 0).
-        void* block = block_for(which);
-        std::uint32_t tag_word = 0;
-        if (block != nullptr) std::memcpy(&tag_word, block, sizeof tag_word);
-        if (block != nullptr && tag_word == 0) s = new (block) State{};
+double property_in(void* block, int code, double a, double b, double /*c*/) {
+    auto* s = static_cast<State*>(block);
+    const bool own_state = s != nullptr && s->tag == State::kTag;
+    // The set-up and host codes, and any code asked of a block without this
+    // model's state; the property codes of a block with it go to Answer
+    // below, its only call, so that it is compiled into this function.
+    if (!own_state || code >= H2_FLUID_REFERENCE) {
+        constexpr double kSetupFailed = -1.0;
+        const bool setup_code = code == H2_FLUID_REFERENCE || code == H2_FLUID_SETUP;
+        if (!own_state) s = nullptr;
+        if (s == nullptr && setup_code) {
+            // Only a block that holds no plug-in's state yet (zero-filled, tag 0).
+            std::uint32_t tag_word = 0;
+            if (block != nullptr) std::memcpy(&tag_word, block, sizeof tag_word);
+            if (block != nullptr && tag_word == 0) s = new (block) State{};
+        }
+        if (s == nullptr) return setup_code ? kSetupFailed : H2_FLUID_NO_ANSWER;
+        switch (code) {
+            case H2_FLUID_REFERENCE:
+                if (!positive(a) || !positive(b)) return kSetupFailed;
+                s->T_ref = a;
+                s->p_ref = b;
+                return 0.0;
+            case H2_FLUID_SETUP:
+                return Set(*s, a, b) ? 0.0 : kSetupFailed;
+            case H2_FLUID_ELEMENT_P0:
+            case H2_FLUID_MODULE_SETUP:
+            case H2_FLUID_CHOKE_FLAG:
+                return 0.0;
+            default:
+                break;
+        }
     }
-    if (s == nullptr) return setup_code ? kSetupFailed : H2_FLUID_NO_ANSWER;
-    switch (code) {
-        case H2_FLUID_REFERENCE:
-            if (!positive(a) || !positive(b)) return kSetupFailed;
-            s->T_ref = a;
-            s->p_ref = b;
-            return 0.0;
-        case H2_FLUID_SETUP:
-            return Set(*s, a, b) ? 0.0 : kSetupFailed;
-        case H2_FLUID_ELEMENT_P0:
-        case H2_FLUID_MODULE_SETUP:
-        case H2_FLUID_CHOKE_FLAG:
-            return 0.0;
-        default:
-            return Answer(*s, code, a, b);
-    }
+    return Answer(*s, code, a, b);
+}
+
+// The same as the installed property function: the block is the thread's
+// block of the selector.
+template <class State, bool (*Set)(State&, double, double),
+          double (*Answer)(const State&, int, double, double)>
+double property(int code, double a, double b, double c, int which) {
+    return property_in<State, Set, Answer>(block_for(which), code, a, b, c);
+}
+
+// The plug-in's "FluidBlockForm" entry for its one property function.
+template <FluidFunc Property, FluidBlockFunc Form>
+FluidBlockFunc block_form_of(FluidFunc installed) {
+    return installed == Property ? Form : nullptr;
 }
 
 inline constexpr std::uint32_t tag(char a, char b, char c, char d) {

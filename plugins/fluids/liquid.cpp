@@ -88,6 +88,7 @@ double liquid_answer(const LiquidState& l, int code, double a, double b) {
 }
 
 constexpr auto liquid_property = h2fluid::property<LiquidState, set_liquid, liquid_answer>;
+constexpr auto liquid_property_in = h2fluid::property_in<LiquidState, set_liquid, liquid_answer>;
 constexpr auto init_side = h2fluid::init_from_case<LiquidState, set_liquid, liquid_property>;
 
 }  // namespace
@@ -98,4 +99,8 @@ H2_FLUID_PLUGIN_API int InitFluid(bdLocals* block, int slot, double /*af*/) {
 
 H2_FLUID_PLUGIN_API int InitcFluid(bdLocals* block, int slot, double /*af*/) {
     return init_side(block, slot, H2_FLUID_COOLING);
+}
+
+H2_FLUID_PLUGIN_API FluidBlockFunc FluidBlockForm(FluidFunc installed) {
+    return h2fluid::block_form_of<liquid_property, liquid_property_in>(installed);
 }

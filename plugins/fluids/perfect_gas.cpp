@@ -153,6 +153,7 @@ double gas_answer(const GasState& g, int code, double a, double b) {
 }
 
 constexpr auto gas_property = h2fluid::property<GasState, set_gas, gas_answer>;
+constexpr auto gas_property_in = h2fluid::property_in<GasState, set_gas, gas_answer>;
 constexpr auto init_side = h2fluid::init_from_case<GasState, set_gas, gas_property>;
 
 }  // namespace
@@ -163,4 +164,8 @@ H2_FLUID_PLUGIN_API int InitFluid(bdLocals* block, int slot, double /*af*/) {
 
 H2_FLUID_PLUGIN_API int InitcFluid(bdLocals* block, int slot, double /*af*/) {
     return init_side(block, slot, H2_FLUID_COOLING);
+}
+
+H2_FLUID_PLUGIN_API FluidBlockFunc FluidBlockForm(FluidFunc installed) {
+    return h2fluid::block_form_of<gas_property, gas_property_in>(installed);
 }

@@ -4,13 +4,18 @@
 
 #include <atomic>
 #include <barrier>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "case/fluid_block_form.h"
+#include "case/thread_blocks.h"
 #include "halvorine2/fluid_plugin.h"
 #include "halvorine2/fluids.h"
 #include "tests/support/case_fixture.h"
@@ -343,6 +348,65 @@ TEST_F(LiquidPlugin, SetUpChecksDensityAndHeatCapacity) {
     EXPECT_EQ(F(1001, 800.0, 2000.0), 0.0);
     EXPECT_EQ(F(2, 1e5, 0.0), 800.0);
     EXPECT_EQ(load(block(), "flxu.dll", -3.0, 0.0), -1);
+}
+
+// ---- Block form --------------------------------------------------------------------
+
+class BlockForm : public h2::test::LiveCaseTest {};
+
+// The form the host takes from a stand-in answers, bit for bit, what the
+// installed function answers, and sets a block up alike; a plug-in without
+// the entry leaves the host no form.
+TEST_F(BlockForm, AnswersAsTheInstalledFunction) {
+    struct Plugin {
+        const char* name;
+        double R, k;
+    };
+    for (const Plugin& plugin : {Plugin{"flxb.dll", 287.5, 1.4}, Plugin{"flxb.dll", 78.0, 1.065},
+                                 Plugin{"flxu.dll", 850.0, 2000.0}}) {
+        SCOPED_TRACE(plugin.name);
+        ASSERT_EQ(load(block(), plugin.name, plugin.R, plugin.k), 0);
+        const FluidFunc f = block()->fluid_func;
+        const h2::FluidBlockForm& taken = h2::t_fluid_block_form;
+        ASSERT_EQ(taken.installed, f);
+        ASSERT_NE(taken.form, nullptr);
+        const auto same = [](double got, double want) {
+            return std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(want);
+        };
+        void* locals = get_fluidLocals(H2_FLUID_MAIN);
+        for (int code : {-1, 0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 24, 25, 30, 31, 32, 82, 99, 1002, 1003, 1004})
+            for (auto [a, b] : {std::pair{1e5, 3e5}, {2.5e4, 2.2e5}, {3e6, 1.6e6}, {-1.0, 3e5}, {kNaN, 3e5}})
+                EXPECT_TRUE(same(taken.form(locals, code, a, b, 0.0), f(code, a, b, 0.0, H2_FLUID_MAIN)))
+                    << code << " " << a << " " << b;
+        // The set-up codes start a state in a block that holds none.
+        alignas(16) unsigned char fresh[H2_FLUID_LOCALS_SIZE] = {};
+        EXPECT_TRUE(same(taken.form(fresh, H2_FLUID_REFERENCE, 300.0, 2e5, 0.0),
+                         f(H2_FLUID_REFERENCE, 300.0, 2e5, 0.0, H2_FLUID_MAIN)));
+        EXPECT_TRUE(same(taken.form(fresh, H2_FLUID_SETUP, plugin.R, plugin.k, 0.0),
+                         f(H2_FLUID_SETUP, plugin.R, plugin.k, 0.0, H2_FLUID_MAIN)));
+        for (int code : {1, 2, 3, 9, 30})
+            EXPECT_TRUE(
+                same(taken.form(fresh, code, 2e5, 3.5e5, 0.0), f(code, 2e5, 3.5e5, 0.0, H2_FLUID_MAIN)));
+    }
+    set_text(block()->fluidName, "flxs.dll");
+    ASSERT_EQ(InitFluid(0.0), 0);
+    EXPECT_EQ(h2::t_fluid_block_form.installed, nullptr);
+}
+
+// Once the thread's main block is replaced the form answers no more: the
+// host's call answers from the block in place.
+TEST_F(BlockForm, ServesOnlyTheBlockItWasTakenWith) {
+    ASSERT_EQ(load(block(), "flxb.dll", 287.5, 1.4), 0);
+    const FluidFunc f = block()->fluid_func;
+    void* const kept = get_fluidLocals(H2_FLUID_MAIN);
+    void* other = std::calloc(1, H2_FLUID_LOCALS_SIZE);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(set_fluidLocals(other), 1);
+    const double R = 300.0, k = 1.3, T = 400.0;
+    EXPECT_EQ(f(H2_FLUID_SETUP, R, k, 0.0, H2_FLUID_MAIN), 0.0);
+    expect_rel(h2::main_fluid(f, H2_FLUID_T_PI, 2e5, k * R / (k - 1.0) * T, 0.0), T);
+    ASSERT_EQ(set_fluidLocals(kept), 1);
+    std::free(other);
 }
 
 }  // namespace
