@@ -17,13 +17,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "case/case_copy.h"
+#include "case/current_case.h"
 #include "case/output_internal.h"
 #include "case/walkers_internal.h"
 #include "halvorine2/case_data.h"
@@ -36,6 +39,7 @@
 #include "halvorine2/threading.h"
 #include "platform/dynlib.h"
 #include "platform/fpenv.h"
+#include "platform/worker_pool.h"
 #include "solver/predesign/point_reason.h"
 #include "solver/predesign/predesign_data.h"
 #include "solver/predesign/predesign_tables.h"
@@ -786,54 +790,55 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
     std::deque<std::unique_ptr<PointOutcome>> results;  // by index - first
     std::atomic<int> running{0};
 
-    auto work = [&]() {
-        {
-            const platform::FpEnvironmentGuard fp;
-            // The thread's work blocks come with a case of its own.
-            if (binit() != nullptr) bterm();
-            {
-                // Every point's cases load the same few plug-ins: resolved
-                // once per worker, not under the process's shared locks.
-                const platform::PluginBatch plugins;
-                PointRunner runner(in);
-                Job job{};
-                while (d.next(job)) {
-                    auto out = std::make_unique<PointOutcome>(runner.run(job));
-                    const std::lock_guard<std::mutex> hold(lock);
-                    const std::size_t slot = static_cast<std::size_t>(job.index - first);
-                    if (results.size() <= slot) results.resize(slot + 1);
-                    results[slot] = std::move(out);
-                    ready.notify_all();
-                }
+    const std::function<void()> work = [&]() {
+        // The merge waits for a worker until it says it has ended, on every way out.
+        struct Ended {
+            std::mutex& lock;
+            std::condition_variable& ready;
+            std::atomic<int>& running;
+            ~Ended() {
+                // The lent thread keeps no reference to the cases it gave back.
+                clear_current_case();
+                const std::lock_guard<std::mutex> hold(lock);
+                running.fetch_sub(1);
+                ready.notify_all();
             }
+        } ended{lock, ready, running};
+        const platform::FpEnvironmentGuard fp;
+        // The thread's work blocks come with a case of its own.
+        if (binit() != nullptr) bterm();
+        // Every point's cases load the same few plug-ins: resolved once per
+        // worker, not under the process's shared locks.
+        const platform::PluginBatch plugins;
+        PointRunner runner(in);
+        Job job{};
+        while (d.next(job)) {
+            auto out = std::make_unique<PointOutcome>(runner.run(job));
+            const std::lock_guard<std::mutex> hold(lock);
+            const std::size_t slot = static_cast<std::size_t>(job.index - first);
+            if (results.size() <= slot) results.resize(slot + 1);
+            results[slot] = std::move(out);
+            ready.notify_all();
         }
-        const std::lock_guard<std::mutex> hold(lock);
-        running.fetch_sub(1);
-        ready.notify_all();
     };
-    std::vector<std::thread> threads;
-    // Every started worker is joined on every way out; a failed merge stops
+    // Every lent worker has returned on every way out; a failed merge stops
     // the hand-out first so that the workers end soon.
+    running.store(workers);
     struct Joiner {
-        std::vector<std::thread>& threads;
         Dispatcher& d;
+        std::optional<platform::WorkerCrew> crew;
         ~Joiner() {
             d.stop();
-            for (std::thread& t : threads)
-                if (t.joinable()) t.join();
+            crew.reset();
         }
-    } joiner{threads, d};
-    threads.reserve(static_cast<std::size_t>(workers));
-    for (int w = 0; w < workers; ++w) {
-        running.fetch_add(1);
-        try {
-            threads.emplace_back(work);
-        } catch (...) {
-            running.fetch_sub(1);  // the system has no more threads to give: fewer workers
-            break;
-        }
+    } joiner{d, std::nullopt};
+    joiner.crew.emplace(workers, work);
+    if (const int missing = workers - joiner.crew->started(); missing > 0) {
+        // The system has no more threads to give: fewer workers.
+        const std::lock_guard<std::mutex> hold(lock);
+        running.fetch_sub(missing);
     }
-    if (threads.empty()) {
+    if (joiner.crew->started() == 0) {
         run_serial(caller, in, st, d, ndim);
         return;
     }
