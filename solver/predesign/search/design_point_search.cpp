@@ -789,6 +789,7 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
     std::condition_variable ready;
     std::deque<std::unique_ptr<PointOutcome>> results;  // by index - first
     std::atomic<int> running{0};
+    std::size_t merging = 0;  // the slot the merge takes next
 
     const std::function<void()> work = [&]() {
         // The merge waits for a worker until it says it has ended, on every way out.
@@ -814,11 +815,16 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
         Job job{};
         while (d.next(job)) {
             auto out = std::make_unique<PointOutcome>(runner.run(job));
-            const std::lock_guard<std::mutex> hold(lock);
             const std::size_t slot = static_cast<std::size_t>(job.index - first);
-            if (results.size() <= slot) results.resize(slot + 1);
-            results[slot] = std::move(out);
-            ready.notify_all();
+            bool awaited = false;
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                if (results.size() <= slot) results.resize(slot + 1);
+                results[slot] = std::move(out);
+                awaited = slot == merging;
+            }
+            // Only the point the merge waits for wakes it, and not into the held lock.
+            if (awaited) ready.notify_one();
         }
     };
     // Every lent worker has returned on every way out; a failed merge stops
@@ -847,6 +853,7 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
         std::unique_ptr<PointOutcome> out;
         {
             std::unique_lock<std::mutex> hold(lock);
+            merging = slot;
             ready.wait(hold, [&] {
                 if (slot < results.size() && results[slot] != nullptr) return true;
                 return running.load() == 0;
