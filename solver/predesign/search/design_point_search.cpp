@@ -789,7 +789,8 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
     std::condition_variable ready;
     std::deque<std::unique_ptr<PointOutcome>> results;  // by index - first
     std::atomic<int> running{0};
-    std::size_t merging = 0;  // the slot the merge takes next
+    constexpr std::size_t kNoSlot = ~std::size_t{0};
+    std::size_t merging = kNoSlot;  // the slot the merge waits for
 
     const std::function<void()> work = [&]() {
         // The merge waits for a worker until it says it has ended, on every way out.
@@ -829,7 +830,8 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
     };
     // Every lent worker has returned on every way out; a failed merge stops
     // the hand-out first so that the workers end soon.
-    running.store(workers);
+    const int helpers = workers - 1;
+    running.store(helpers);
     struct Joiner {
         Dispatcher& d;
         std::optional<platform::WorkerCrew> crew;
@@ -838,33 +840,54 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
             crew.reset();
         }
     } joiner{d, std::nullopt};
-    joiner.crew.emplace(workers, work);
-    if (const int missing = workers - joiner.crew->started(); missing > 0) {
+    joiner.crew.emplace(helpers, work);
+    if (const int missing = helpers - joiner.crew->started(); missing > 0) {
         // The system has no more threads to give: fewer workers.
         const std::lock_guard<std::mutex> hold(lock);
         running.fetch_sub(missing);
     }
-    if (joiner.crew->started() == 0) {
-        run_serial(caller, in, st, d, ndim);
-        return;
-    }
 
-    for (std::size_t slot = 0;; ++slot) {
+    // The results in index order: the next when it is there, or (waiting)
+    // once it comes; nothing when every worker has ended without it.
+    std::size_t next = 0;
+    const auto take = [&](bool wait) {
         std::unique_ptr<PointOutcome> out;
-        {
-            std::unique_lock<std::mutex> hold(lock);
-            merging = slot;
+        std::unique_lock<std::mutex> hold(lock);
+        if (wait) {
+            merging = next;
             ready.wait(hold, [&] {
-                if (slot < results.size() && results[slot] != nullptr) return true;
+                if (next < results.size() && results[next] != nullptr) return true;
                 return running.load() == 0;
             });
-            if (slot < results.size() && results[slot] != nullptr) out = std::move(results[slot]);
+            merging = kNoSlot;
         }
-        if (out == nullptr) break;
-        merge(caller, in, st, *out, ndim);
-        release_case(out->flow);
+        if (next < results.size() && results[next] != nullptr) out = std::move(results[next++]);
+        return out;
+    };
+    const auto merge_one = [&](PointOutcome& out) {
+        merge(caller, in, st, out, ndim);
+        release_case(out.flow);
         set_bdLocals(&caller);
+    };
+    // The calling thread works on points too and merges what is ready after
+    // each of its own: a merge that slept until every next point came would
+    // be woken (and wake another core) for nearly every point.
+    {
+        const platform::PluginBatch plugins;
+        PointRunner runner(in);
+        Job job{};
+        while (d.next(job)) {
+            auto own = std::make_unique<PointOutcome>(runner.run(job));
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                const std::size_t slot = static_cast<std::size_t>(job.index - first);
+                if (results.size() <= slot) results.resize(slot + 1);
+                results[slot] = std::move(own);
+            }
+            while (auto out = take(false)) merge_one(*out);
+        }
     }
+    while (auto out = take(true)) merge_one(*out);
 }
 
 // The best point rebuilt in the caller's case from the entry inputs.
