@@ -807,8 +807,8 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
             }
         } ended{lock, ready, running};
         const platform::FpEnvironmentGuard fp;
-        // The thread's work blocks come with a case of its own.
-        if (binit() != nullptr) bterm();
+        // Fresh work blocks for the thread, as a case made on it would bring.
+        alloc_thread_work_blocks();
         // Every point's cases load the same few plug-ins: resolved once per
         // worker, not under the process's shared locks.
         const platform::PluginBatch plugins;
