@@ -18,6 +18,7 @@ int state_end_threading(void) {
 }
 
 void* state_alloc(void) { return g_state_slot.alloc(h2::kStateLocalsSize); }
+void state_release(void) { g_state_slot.release(); }
 int set_stateLocals(void* block) { return g_state_slot.set(block) ? 1 : 0; }
 void* get_stateLocals(void) { return g_state_slot.get(); }
 
@@ -34,6 +35,10 @@ int fluid_end_threading(void) {
 
 void* fluid_alloc(void) { return g_fluid_slot.alloc(h2::kFluidLocalsSize); }
 void* cfluid_alloc(void) { return g_cfluid_slot.alloc(h2::kFluidLocalsSize); }
+void fluid_release(void) {
+    g_fluid_slot.release();
+    g_cfluid_slot.release();
+}
 int set_fluidLocals(void* block) { return g_fluid_slot.set(block) ? 1 : 0; }
 int set_cfluidLocals(void* block) { return g_cfluid_slot.set(block) ? 1 : 0; }
 void* get_fluidLocals(int which) { return which == 0 ? g_fluid_slot.get() : g_cfluid_slot.get(); }

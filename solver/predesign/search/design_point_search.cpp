@@ -799,8 +799,10 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
             std::condition_variable& ready;
             std::atomic<int>& running;
             ~Ended() {
-                // The lent thread keeps no reference to the cases it gave back.
+                // The lent thread keeps no reference to the cases it gave
+                // back, nor its work blocks.
                 clear_current_case();
+                release_thread_work_blocks();
                 const std::lock_guard<std::mutex> hold(lock);
                 running.fetch_sub(1);
                 ready.notify_all();
