@@ -792,6 +792,14 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
     constexpr std::size_t kNoSlot = ~std::size_t{0};
     std::size_t merging = kNoSlot;  // the slot the merge waits for
 
+    // Puts a point's result in its slot; true when the merge waits for it.
+    const auto store = [&](const Job& job, std::unique_ptr<PointOutcome> out) {
+        const std::size_t slot = static_cast<std::size_t>(job.index - first);
+        const std::lock_guard<std::mutex> hold(lock);
+        if (results.size() <= slot) results.resize(slot + 1);
+        results[slot] = std::move(out);
+        return slot == merging;
+    };
     const std::function<void()> work = [&]() {
         // The merge waits for a worker until it says it has ended, on every way out.
         struct Ended {
@@ -817,17 +825,8 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
         PointRunner runner(in);
         Job job{};
         while (d.next(job)) {
-            auto out = std::make_unique<PointOutcome>(runner.run(job));
-            const std::size_t slot = static_cast<std::size_t>(job.index - first);
-            bool awaited = false;
-            {
-                const std::lock_guard<std::mutex> hold(lock);
-                if (results.size() <= slot) results.resize(slot + 1);
-                results[slot] = std::move(out);
-                awaited = slot == merging;
-            }
             // Only the point the merge waits for wakes it, and not into the held lock.
-            if (awaited) ready.notify_one();
+            if (store(job, std::make_unique<PointOutcome>(runner.run(job)))) ready.notify_one();
         }
     };
     // Every lent worker has returned on every way out; a failed merge stops
@@ -879,13 +878,7 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
         PointRunner runner(in);
         Job job{};
         while (d.next(job)) {
-            auto own = std::make_unique<PointOutcome>(runner.run(job));
-            {
-                const std::lock_guard<std::mutex> hold(lock);
-                const std::size_t slot = static_cast<std::size_t>(job.index - first);
-                if (results.size() <= slot) results.resize(slot + 1);
-                results[slot] = std::move(own);
-            }
+            store(job, std::make_unique<PointOutcome>(runner.run(job)));
             while (auto out = take(false)) merge_one(*out);
         }
     }
