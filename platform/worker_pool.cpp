@@ -1,6 +1,7 @@
 #include "platform/worker_pool.h"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <cfenv>
 #include <memory>
@@ -15,13 +16,16 @@
 namespace h2::platform {
 namespace {
 
-// A thread's floating-point environment: what a thread it starts inherits.
-struct FpState {
+// A thread's floating-point environment and signal mask: what a thread it
+// starts inherits.
+struct ThreadState {
     std::fenv_t env{};
 #if defined(__x86_64__) || defined(__i386__)
     fpu_control_t x87 = 0;
 #endif
+    sigset_t mask{};
     void save() {
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
         std::fegetenv(&env);
 #if defined(__x86_64__) || defined(__i386__)
         _FPU_GETCW(x87);
@@ -33,6 +37,7 @@ struct FpState {
         fpu_control_t cw = x87;
         _FPU_SETCW(cw);
 #endif
+        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     }
 };
 
@@ -41,7 +46,7 @@ struct Worker {
     std::condition_variable wake;
     const std::function<void()>* task = nullptr;
     WorkerCrew* crew = nullptr;
-    FpState fp;
+    ThreadState state;  // the crew starter's
     bool stop = false;
 };
 
@@ -77,7 +82,7 @@ public:
 
     // Hands the task to a waiting thread, or to a new one; false when the
     // system gives no thread.
-    bool lend(const std::function<void()>& task, WorkerCrew& crew, const FpState& fp) {
+    bool lend(const std::function<void()>& task, WorkerCrew& crew, const ThreadState& state) {
         const std::lock_guard<std::mutex> hold(lock_);
         Worker* w = nullptr;
         if (!idle_.empty()) {
@@ -97,7 +102,7 @@ public:
         }
         w->task = &task;
         w->crew = &crew;
-        w->fp = fp;
+        w->state = state;
         w->wake.notify_one();
         return true;
     }
@@ -115,12 +120,12 @@ private:
             if (w.task == nullptr) return;
             const std::function<void()>* task = std::exchange(w.task, nullptr);
             WorkerCrew* crew = std::exchange(w.crew, nullptr);
-            const FpState fp = w.fp;
+            const ThreadState state = w.state;
             hold.unlock();
             {
-                FpState own;
+                ThreadState own;
                 own.save();
-                fp.load();
+                state.load();
                 try {
                     (*task)();
                 } catch (...) {
@@ -168,14 +173,14 @@ Pool& pool() {
 }  // namespace
 
 WorkerCrew::WorkerCrew(int size, const std::function<void()>& task) {
-    FpState fp;
-    fp.save();
+    ThreadState caller;
+    caller.save();
     for (int k = 0; k < size; ++k) {
         {
             const std::lock_guard<std::mutex> hold(lock_);
             ++running_;
         }
-        if (!pool().lend(task, *this, fp)) {
+        if (!pool().lend(task, *this, caller)) {
             const std::lock_guard<std::mutex> hold(lock_);
             --running_;
             break;

@@ -6,8 +6,8 @@
 // translations of every core the process runs on: on work split into many
 // short calls that was a tenth of all the time spent. Threads lent from here
 // wait between crews instead. A task runs in the floating-point environment
-// of the thread that started its crew, as a thread started by that thread
-// would. The threads are ended and joined when the library is unloaded; a
+// and with the signal mask of the thread that started its crew, as a thread
+// started by that thread would. The threads are ended and joined when the library is unloaded; a
 // child process made by fork starts with none.
 #pragma once
 

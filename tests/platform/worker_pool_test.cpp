@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,11 +19,13 @@ namespace {
 
 using h2::platform::WorkerCrew;
 
-// Runs a crew of `size` that records each thread and its rounding mode; every
+// Runs a crew of `size` that records each thread, its rounding mode and
+// whether it blocks SIGUSR1; every
 // task waits until all have started, so that each takes a thread of its own.
 struct CrewRecord {
     std::set<std::thread::id> threads;
     std::vector<int> rounding;
+    int blocking = 0;  // runs that blocked SIGUSR1
     int runs = 0;
 };
 CrewRecord run_crew(int size) {
@@ -35,6 +39,9 @@ CrewRecord run_crew(int size) {
         const std::lock_guard<std::mutex> hold(lock);
         record.threads.insert(std::this_thread::get_id());
         record.rounding.push_back(std::fegetround());
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        record.blocking += sigismember(&mask, SIGUSR1);
         ++record.runs;
     };
     {
@@ -44,11 +51,16 @@ CrewRecord run_crew(int size) {
     return record;  // every run has returned once the crew is gone
 }
 
-TEST(WorkerPool, ACrewRunsOnTheThreadsOfTheLastInTheCallersRounding) {
+TEST(WorkerPool, ACrewRunsOnTheThreadsOfTheLastInTheCallersRoundingAndSignalMask) {
     const int before = h2::platform::pooled_thread_count();
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
     std::fesetround(FE_UPWARD);
+    pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
     const CrewRecord first = run_crew(4);
     std::fesetround(FE_DOWNWARD);
+    pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr);
     const CrewRecord second = run_crew(4);
     std::fesetround(FE_TONEAREST);
 
@@ -59,6 +71,8 @@ TEST(WorkerPool, ACrewRunsOnTheThreadsOfTheLastInTheCallersRounding) {
     EXPECT_LE(h2::platform::pooled_thread_count(), std::max(before, 4));
     EXPECT_EQ(std::count(first.rounding.begin(), first.rounding.end(), FE_UPWARD), 4);
     EXPECT_EQ(std::count(second.rounding.begin(), second.rounding.end(), FE_DOWNWARD), 4);
+    EXPECT_EQ(first.blocking, 4);
+    EXPECT_EQ(second.blocking, 0);
 }
 
 TEST(WorkerPool, AForkedChildStartsCrewsOfItsOwn) {
