@@ -22,6 +22,12 @@ void alloc_thread_work_blocks() {
     fr_alloc();
     state_alloc();
 }
+
+void release_thread_work_blocks() {
+    fluid_release();
+    fr_release();
+    state_release();
+}
 }  // namespace h2
 
 extern "C" {

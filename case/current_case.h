@@ -29,4 +29,7 @@ inline bdLocals* current_case() {
 void clear_current_case();
 // Gives the calling thread fresh zero-filled work blocks (search, mixing, fluids).
 void alloc_thread_work_blocks();
+// Frees the calling thread's work blocks: a thread that stays after its work
+// (a lent worker) would otherwise keep them past the release of their slots.
+void release_thread_work_blocks();
 }  // namespace h2

@@ -19,6 +19,7 @@ int state_end_threading(void) {
 }
 
 void* state_alloc(void) { return g_state_slot.alloc(h2::kStateLocalsSize); }
+void state_release(void) { g_state_slot.release(); }
 int set_stateLocals(void* block) { return g_state_slot.set(block) ? 1 : 0; }
 void* get_stateLocals(void) { return g_state_slot.get(); }
 
@@ -40,6 +41,11 @@ void* fluid_alloc(void) {
     return g_fluid_slot.alloc(h2::kFluidLocalsSize);
 }
 void* cfluid_alloc(void) { return g_cfluid_slot.alloc(h2::kFluidLocalsSize); }
+void fluid_release(void) {
+    h2::forget_fluid_block_forms();
+    g_fluid_slot.release();
+    g_cfluid_slot.release();
+}
 int set_fluidLocals(void* block) {
     h2::forget_fluid_block_forms();
     return g_fluid_slot.set(block) ? 1 : 0;

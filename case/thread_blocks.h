@@ -14,6 +14,7 @@ extern "C" {
 int state_init_threading(void);
 int state_end_threading(void);
 void* state_alloc(void);
+void state_release(void);
 int set_stateLocals(void* block);
 void* get_stateLocals(void);
 
@@ -22,6 +23,8 @@ int fluid_init_threading(void);
 int fluid_end_threading(void);
 void* fluid_alloc(void);
 void* cfluid_alloc(void);
+// Frees the calling thread's blocks of both slots; the slots stay.
+void fluid_release(void);
 int set_fluidLocals(void* block);
 int set_cfluidLocals(void* block);
 // 0: the main-fluid block; any other value: the cooling-fluid block.

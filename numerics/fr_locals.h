@@ -34,6 +34,8 @@ int fr_init_threading(void);
 int fr_end_threading(void);
 // A fresh zero-filled block for the calling thread (its previous one is freed); NULL on failure.
 h2::frLocals* fr_alloc(void);
+// Frees the calling thread's block; the slot stays.
+void fr_release(void);
 // 1 stored; 0 without a slot or for NULL.
 int fr_set(h2::frLocals* block);
 h2::frLocals* get_frLocals(void);

@@ -24,6 +24,12 @@ public:
         tls_free(index_);
         index_ = kNoSlot;
     }
+    // Frees the calling thread's block; the slot stays.
+    void release() {
+        if (index_ == kNoSlot) return;
+        std::free(tls_get(index_));
+        tls_set(index_, nullptr);
+    }
     bool set(void* block) {
         if (index_ == kNoSlot || block == nullptr) return false;
         tls_set(index_, block);

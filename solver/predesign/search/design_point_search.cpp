@@ -17,13 +17,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "case/case_copy.h"
+#include "case/current_case.h"
 #include "case/output_internal.h"
 #include "case/walkers_internal.h"
 #include "halvorine2/case_data.h"
@@ -36,6 +39,7 @@
 #include "halvorine2/threading.h"
 #include "platform/dynlib.h"
 #include "platform/fpenv.h"
+#include "platform/worker_pool.h"
 #include "solver/predesign/point_reason.h"
 #include "solver/predesign/predesign_data.h"
 #include "solver/predesign/predesign_tables.h"
@@ -785,74 +789,100 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
     std::condition_variable ready;
     std::deque<std::unique_ptr<PointOutcome>> results;  // by index - first
     std::atomic<int> running{0};
+    constexpr std::size_t kNoSlot = ~std::size_t{0};
+    std::size_t merging = kNoSlot;  // the slot the merge waits for
 
-    auto work = [&]() {
-        {
-            const platform::FpEnvironmentGuard fp;
-            // The thread's work blocks come with a case of its own.
-            if (binit() != nullptr) bterm();
-            {
-                // Every point's cases load the same few plug-ins: resolved
-                // once per worker, not under the process's shared locks.
-                const platform::PluginBatch plugins;
-                PointRunner runner(in);
-                Job job{};
-                while (d.next(job)) {
-                    auto out = std::make_unique<PointOutcome>(runner.run(job));
-                    const std::lock_guard<std::mutex> hold(lock);
-                    const std::size_t slot = static_cast<std::size_t>(job.index - first);
-                    if (results.size() <= slot) results.resize(slot + 1);
-                    results[slot] = std::move(out);
-                    ready.notify_all();
-                }
-            }
-        }
+    // Puts a point's result in its slot; true when the merge waits for it.
+    const auto store = [&](const Job& job, std::unique_ptr<PointOutcome> out) {
+        const std::size_t slot = static_cast<std::size_t>(job.index - first);
         const std::lock_guard<std::mutex> hold(lock);
-        running.fetch_sub(1);
-        ready.notify_all();
+        if (results.size() <= slot) results.resize(slot + 1);
+        results[slot] = std::move(out);
+        return slot == merging;
     };
-    std::vector<std::thread> threads;
-    // Every started worker is joined on every way out; a failed merge stops
+    const std::function<void()> work = [&]() {
+        // The merge waits for a worker until it says it has ended, on every way out.
+        struct Ended {
+            std::mutex& lock;
+            std::condition_variable& ready;
+            std::atomic<int>& running;
+            ~Ended() {
+                // The lent thread keeps no reference to the cases it gave
+                // back, nor its work blocks.
+                clear_current_case();
+                release_thread_work_blocks();
+                const std::lock_guard<std::mutex> hold(lock);
+                running.fetch_sub(1);
+                ready.notify_all();
+            }
+        } ended{lock, ready, running};
+        const platform::FpEnvironmentGuard fp;
+        // Fresh work blocks for the thread, as a case made on it would bring.
+        alloc_thread_work_blocks();
+        // Every point's cases load the same few plug-ins: resolved once per
+        // worker, not under the process's shared locks.
+        const platform::PluginBatch plugins;
+        PointRunner runner(in);
+        Job job{};
+        while (d.next(job)) {
+            // Only the point the merge waits for wakes it, and not into the held lock.
+            if (store(job, std::make_unique<PointOutcome>(runner.run(job)))) ready.notify_one();
+        }
+    };
+    // Every lent worker has returned on every way out; a failed merge stops
     // the hand-out first so that the workers end soon.
+    const int helpers = workers - 1;
+    running.store(helpers);
     struct Joiner {
-        std::vector<std::thread>& threads;
         Dispatcher& d;
+        std::optional<platform::WorkerCrew> crew;
         ~Joiner() {
             d.stop();
-            for (std::thread& t : threads)
-                if (t.joinable()) t.join();
+            crew.reset();
         }
-    } joiner{threads, d};
-    threads.reserve(static_cast<std::size_t>(workers));
-    for (int w = 0; w < workers; ++w) {
-        running.fetch_add(1);
-        try {
-            threads.emplace_back(work);
-        } catch (...) {
-            running.fetch_sub(1);  // the system has no more threads to give: fewer workers
-            break;
-        }
-    }
-    if (threads.empty()) {
-        run_serial(caller, in, st, d, ndim);
-        return;
+    } joiner{d, std::nullopt};
+    joiner.crew.emplace(helpers, work);
+    if (const int missing = helpers - joiner.crew->started(); missing > 0) {
+        // The system has no more threads to give: fewer workers.
+        const std::lock_guard<std::mutex> hold(lock);
+        running.fetch_sub(missing);
     }
 
-    for (std::size_t slot = 0;; ++slot) {
+    // The results in index order: the next when it is there, or (waiting)
+    // once it comes; nothing when every worker has ended without it.
+    std::size_t next = 0;
+    const auto take = [&](bool wait) {
         std::unique_ptr<PointOutcome> out;
-        {
-            std::unique_lock<std::mutex> hold(lock);
+        std::unique_lock<std::mutex> hold(lock);
+        if (wait) {
+            merging = next;
             ready.wait(hold, [&] {
-                if (slot < results.size() && results[slot] != nullptr) return true;
+                if (next < results.size() && results[next] != nullptr) return true;
                 return running.load() == 0;
             });
-            if (slot < results.size() && results[slot] != nullptr) out = std::move(results[slot]);
+            merging = kNoSlot;
         }
-        if (out == nullptr) break;
-        merge(caller, in, st, *out, ndim);
-        release_case(out->flow);
+        if (next < results.size() && results[next] != nullptr) out = std::move(results[next++]);
+        return out;
+    };
+    const auto merge_one = [&](PointOutcome& out) {
+        merge(caller, in, st, out, ndim);
+        release_case(out.flow);
         set_bdLocals(&caller);
+    };
+    // The calling thread works on points too and merges what is ready after
+    // each of its own: a merge that slept until every next point came would
+    // be woken (and wake another core) for nearly every point.
+    {
+        const platform::PluginBatch plugins;
+        PointRunner runner(in);
+        Job job{};
+        while (d.next(job)) {
+            store(job, std::make_unique<PointOutcome>(runner.run(job)));
+            while (auto out = take(false)) merge_one(*out);
+        }
     }
+    while (auto out = take(true)) merge_one(*out);
 }
 
 // The best point rebuilt in the caller's case from the entry inputs.
