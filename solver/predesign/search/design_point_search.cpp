@@ -486,7 +486,7 @@ private:
 class Dispatcher {
 public:
     Dispatcher(const bdLocals* caller, int first, int end, int ndim)
-        : caller_(caller), next_(first), end_(end), ndim_(ndim) {}
+        : caller_(caller), first_(first), next_(first), end_(end), ndim_(ndim) {}
 
     bool next(Job& job) {
         const std::lock_guard<std::mutex> hold(lock_);
@@ -507,6 +507,11 @@ public:
         const std::lock_guard<std::mutex> hold(lock_);
         return aborted_;
     }
+    // Points handed out so far.
+    int handed() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return next_ - first_;
+    }
     // No further point is handed out (the merge cannot go on).
     void stop() {
         const std::lock_guard<std::mutex> hold(lock_);
@@ -516,6 +521,7 @@ public:
 private:
     std::mutex lock_;
     const bdLocals* caller_;
+    int first_;
     int next_;
     int end_;
     int ndim_;
@@ -770,21 +776,25 @@ int worker_count(const bdLocals& caller, int points) {
     return std::max(1, std::min(n, points));
 }
 
-void run_serial(bdLocals& caller, const SearchInputs& in, SearchState& st, Dispatcher& d, int ndim) {
+// Both runners return the number of points merged.
+int run_serial(bdLocals& caller, const SearchInputs& in, SearchState& st, Dispatcher& d, int ndim) {
     // Every point's cases load the same few plug-ins: resolved once per search.
     const platform::PluginBatch plugins;
     PointRunner runner(in);
     Job job{};
+    int merged = 0;
     while (d.next(job)) {
         PointOutcome out = runner.run(job);
         merge(caller, in, st, out, ndim);
         release_case(out.flow);
         set_bdLocals(&caller);
+        ++merged;
     }
+    return merged;
 }
 
-void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dispatcher& d, int ndim,
-                  int workers, int first) {
+int run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dispatcher& d, int ndim,
+                 int workers, int first) {
     std::mutex lock;
     std::condition_variable ready;
     std::deque<std::unique_ptr<PointOutcome>> results;  // by index - first
@@ -865,10 +875,12 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
         if (next < results.size() && results[next] != nullptr) out = std::move(results[next++]);
         return out;
     };
+    int merged = 0;
     const auto merge_one = [&](PointOutcome& out) {
         merge(caller, in, st, out, ndim);
         release_case(out.flow);
         set_bdLocals(&caller);
+        ++merged;
     };
     // The calling thread works on points too and merges what is ready after
     // each of its own: a merge that slept until every next point came would
@@ -883,6 +895,7 @@ void run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dis
         }
     }
     while (auto out = take(true)) merge_one(*out);
+    return merged;
 }
 
 // The best point rebuilt in the caller's case from the entry inputs.
@@ -1008,12 +1021,22 @@ int search(bdLocals& caller, int first, int end, const char* key) {
     SearchState st;
     const int points = std::max(0, end - first);
     const int workers = worker_count(caller, points);
-    if (workers <= 1)
-        run_serial(caller, in, st, d, ndim);
-    else
-        run_parallel(caller, in, st, d, ndim, workers, first);
+    const int merged = workers <= 1 ? run_serial(caller, in, st, d, ndim)
+                                    : run_parallel(caller, in, st, d, ndim, workers, first);
     set_bdLocals(&caller);
     const bool aborted = d.aborted();
+    // A worker that stopped on a fault (no memory for a point's result) takes
+    // the points it held, and the merge, which goes in index order, every
+    // point after the first of them: the search says so and fails.
+    const int lost = d.handed() - merged;
+    if (lost > 0) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "OptCyl: %d of the %d design points handed out were not evaluated (a search worker "
+                      "stopped on a fault)",
+                      lost, d.handed());
+        h2::report_error(line);
+    }
 
     if (caller.IPP > 1) {
         std::fputs("\n\n", console_stream());
@@ -1042,6 +1065,7 @@ int search(bdLocals& caller, int first, int end, const char* key) {
             PD_report_error(st.i_opt, 4);
         }
     }
+    if (lost > 0 && result == 0) result = 3;
     PD_free_models();
     spare_cases().give(in.entry);
     set_bdLocals(&caller);
