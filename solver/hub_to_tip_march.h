@@ -42,7 +42,7 @@ struct StreamSlopes {
 // the tube's answer a smooth function of the hub speed (a number growing with
 // the miss jumped between counts and slowed the hub speed searches).
 struct TubeResolution {
-    double share = 1e-2;
+    double share = 2e-3;
     int sub_steps = 4;
     double steep = 3.0;
 };
