@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "halvorine2/case_block.h"
 
@@ -37,12 +38,17 @@ struct StreamSlopes {
 // step's predictor and corrector (of the span for the radius, of the speed
 // for the speed) from which the sub-steps take over, fully at twice it, in
 // `sub_steps` steps; `steep` is the ratio of the radius's slopes at the two
-// ends beyond which the sub-steps crowd towards the steeper end. A share of
-// infinity marches every tube in one step. A fixed number of sub-steps keeps
-// the tube's answer a smooth function of the hub speed (a number growing with
-// the miss jumped between counts and slowed the hub speed searches).
+// ends beyond which the sub-steps crowd towards the steeper end. A fixed
+// number of sub-steps keeps the tube's answer a smooth function of the hub
+// speed (a number growing with the miss jumped between counts and slowed the
+// hub speed searches). `kResolvedShare` is the share that resolves the
+// coarse spans of long blades; the solver still marches every tube in one
+// step (share infinity) until the resolved march's answers past a nozzle's
+// choke are settled (see the README's section on streamlines).
+inline constexpr double kResolvedShare = 2e-3;
+
 struct TubeResolution {
-    double share = 2e-3;
+    double share = std::numeric_limits<double>::infinity();
     int sub_steps = 4;
     double steep = 3.0;
 };

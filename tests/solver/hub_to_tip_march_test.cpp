@@ -97,6 +97,7 @@ TEST(HubToTipMarch, SubStepsConvergeOnAClosedFormDeadHub) {
 // two per tube and three more, the same answer with the sub-steps on or off.
 TEST(HubToTipMarch, ATubeThatNeedsNoSubStepCostsNoStage) {
     const ResolutionScope scope;
+    h2::tube_resolution().share = h2::kResolvedShare;
     Span on(9, 0.135, -1.0);
     const double miss = on.march();
     EXPECT_EQ(on.stages, 2 * 8 + 3);
