@@ -1,10 +1,12 @@
 // The hub-to-casing march against a span whose streamlines are known in
 // closed form: an annulus without swirl whose meridional mass flux rises
-// linearly from a dead hub, rho c_m = k (r - r0) with rho = 1 and c_m = w.
-// The stream function G (flow per radian) then is
-//   G(r) = k [(r^3 - rh^3) / 3 - r0 (r^2 - rh^2) / 2],
-// and along it dr/dG = 1 / (r w), dw/dG = k dr/dG: the radius's slope grows
-// without bound as r0 approaches the hub, as at a row's dead hub.
+// linearly from a dead hub, rho c_m = k (r - r0) with rho = 1 and c_m = w,
+// so that S(r) = k [(r^3 - rh^3) / 3 - r0 (r^2 - rh^2) / 2] is the flow per
+// radian inside r. Each streamline's slopes also carry a factor of its own
+// stream function G, as the streamlines' own inlet states make them differ:
+// dr/dG = (1 + beta G) / (r w), dw/dG = k dr/dG. Then S(r) = G + beta G^2 / 2
+// along the exact solution, and the radius's slope grows without bound as
+// r0 approaches the hub, as at a row's dead hub.
 #include "solver/hub_to_tip_march.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +26,15 @@ struct Span {
     std::unique_ptr<bdLocals> b = std::make_unique<bdLocals>();
     std::vector<double> w, r, rt{0.0, kCasing};
     std::vector<double*> wp, rp;
-    double hub, r0;
+    double hub, r0, beta;
     int stages = 0;
 
-    Span(int nr, double hub_, double r0_)
+    Span(int nr, double hub_, double r0_, bool own_factor)
         : w(nr), r(nr), wp{nullptr, w.data()}, rp{nullptr, r.data()}, hub(hub_), r0(r0_) {
+        const double S = stream_function(kCasing);
+        beta = own_factor ? 1.0 / S : 0.0;
         b->cyld_nr = nr;
-        b->ZAG = stream_function(kCasing) / (nr - 1);
+        b->ZAG = (own_factor ? (std::sqrt(1.0 + 2.0 * beta * S) - 1.0) / beta : S) / (nr - 1);
         b->flow_w2 = wp.data();
         b->flow_r2 = rp.data();
         b->bld_Rt2 = rt.data();
@@ -54,12 +58,14 @@ struct Span {
         w[0] = kGain * (hub - r0);
         h2::march_hub_to_tip(*b, 1, [&](int k, bool) {
             ++stages;
-            const double dr = 1.0 / (r[k] * w[k]);
+            const double dr = (1.0 + beta * k * b->ZAG) / (r[k] * w[k]);
             return h2::StreamSlopes{kGain * dr, dr};
         });
         double worst = 0.0;
-        for (int j = 1; j < b->cyld_nr; ++j)
-            worst = std::fmax(worst, std::fabs(r[j] - radius_of(j * b->ZAG)) / (kCasing - hub));
+        for (int j = 1; j < b->cyld_nr; ++j) {
+            const double G = j * b->ZAG;
+            worst = std::fmax(worst, std::fabs(r[j] - radius_of(G + beta * G * G / 2.0)) / (kCasing - hub));
+        }
         return worst;
     }
 };
@@ -78,14 +84,14 @@ struct ResolutionScope {
 TEST(HubToTipMarch, SubStepsConvergeOnAClosedFormDeadHub) {
     const ResolutionScope scope;
     h2::tube_resolution().share = std::numeric_limits<double>::infinity();
-    const double single = Span(5, 0.045, 0.0395).march();
+    const double single = Span(5, 0.045, 0.0395, true).march();
     EXPECT_GT(single, 0.1);
     double last = single;
     const double steep = h2::TubeResolution{}.steep;
     for (const int sub_steps : {4, 8, 16}) {
         SCOPED_TRACE(sub_steps);
         h2::tube_resolution() = {.share = 1e-9, .sub_steps = sub_steps, .steep = steep};
-        const double miss = Span(5, 0.045, 0.0395).march();
+        const double miss = Span(5, 0.045, 0.0395, true).march();
         EXPECT_LT(miss, (last == single ? 0.2 : 0.1) * last);
         last = miss;
     }
@@ -98,11 +104,11 @@ TEST(HubToTipMarch, SubStepsConvergeOnAClosedFormDeadHub) {
 TEST(HubToTipMarch, ATubeThatNeedsNoSubStepCostsNoStage) {
     const ResolutionScope scope;
     h2::tube_resolution().share = h2::kResolvedShare;
-    Span on(9, 0.135, -1.0);
+    Span on(9, 0.135, -1.0, false);
     const double miss = on.march();
     EXPECT_EQ(on.stages, 2 * 8 + 3);
     h2::tube_resolution().share = std::numeric_limits<double>::infinity();
-    Span off(9, 0.135, -1.0);
+    Span off(9, 0.135, -1.0, false);
     EXPECT_EQ(off.march(), miss);
     EXPECT_LT(miss, 1e-5);
 }
