@@ -12,12 +12,14 @@
 // supersonic nozzle's hub tube (the speed falling from 760 to 435 m/s across
 // it) or the first tubes of a dead hub, where dr/dG = 1/(r rho c_m cos theta)
 // grows without bound. Where the step's predictor and corrector part by more
-// than a set share of the span or of the speed, the tube is integrated again
-// in sub-steps (classical Runge-Kutta); the slope inside the tube at the state y is the one of the
-// streamlines on either side at y, weighted linearly in G. The intermediate states are no streamlines: the
-// stages of the tube's two streamlines solve them and are solved again at their own states afterwards. The
-// sub-stepped answer replaces the step's smoothly between one and two times the set share, so that the casing
-// miss stays a continuous function of the hub speed for the searches that close it.
+// than a set share of the span or of the speed, the tube can be integrated
+// again in sub-steps (classical Runge-Kutta); the slope inside the tube at
+// the state y is the one of the streamlines on either side at y, weighted
+// linearly in G. The intermediate states are no streamlines: the stages of
+// the tube's two streamlines solve them and are solved again at their own
+// states afterwards. The sub-stepped answer replaces the step's smoothly
+// between one and two times the set share, so that the casing miss stays a
+// continuous function of the hub speed for the searches that close it.
 #pragma once
 
 #include <algorithm>
