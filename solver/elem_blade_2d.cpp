@@ -269,8 +269,10 @@ double outlet_state(bdLocals& b, const Row& row, int i, int k, double w, bool fl
 }
 
 // One stage of the march: the row solved on streamline k at the speed and
-// radius the march holds there, and the slopes of the radial equilibrium.
-h2::StreamSlopes blade_stage(bdLocals& b, const Row& row, int i, int k) {
+// radius the march holds there, and the slopes of the radial equilibrium. A
+// state between streamlines (`between`, a sub-step inside a stream tube) is
+// kept out of the records of turned and straight streamlines.
+h2::StreamSlopes blade_stage(bdLocals& b, const Row& row, int i, int k, bool between) {
     const double r = std::fmin(b.flow_r2[i][k], b.bld_Rt2[i]);
     const double w = b.flow_w2[i][k];
     const double u2 = r * b.bld_wp[i];
@@ -325,8 +327,8 @@ h2::StreamSlopes blade_stage(bdLocals& b, const Row& row, int i, int k) {
         const h2::PostThroat throat = h2::post_throat(b, i, k, w, b.cas_B2[i][k], expanded);
         if (turns) {
             b.cas_B2[i][k] = throat.angle;
-            ++(throat.past ? h2::row_exit_record().turned : h2::row_exit_record().straight);
-        } else if (throat.past) {
+            if (!between) ++(throat.past ? h2::row_exit_record().turned : h2::row_exit_record().straight);
+        } else if (throat.past && !between) {
             h2::march_past_throat() = true;
         }
     }
@@ -400,7 +402,8 @@ double elem_blade_2d(int i, double w) {
     const Row row = row_of(b, i);
     b.flow_w2[i][0] = w;
     b.flow_r2[i][0] = b.bld_Rh2[i];
-    const double result = h2::march_hub_to_tip(b, i, [&](int k) { return blade_stage(b, row, i, k); });
+    const double result =
+        h2::march_hub_to_tip(b, i, [&](int k, bool between) { return blade_stage(b, row, i, k, between); });
     // The casing miss the march's value squares.
     h2::row_exit_record().defect = b.flow_r2[i][n] / b.bld_Rt2[i] - 1.0;
 

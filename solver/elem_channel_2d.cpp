@@ -100,7 +100,7 @@ double elem_channel_2d(int i, double w) {
     b.flow_r2[i][0] = b.bld_Rh2[i];
     b.flow_c2u[i][0] = b.flow_c1u[i][0] * b.flow_r1[i][0] / b.flow_r2[i][0];
     b.flow_c2s[i][0] = floored_sqrt(w * w - b.flow_c2u[i][0] * b.flow_c2u[i][0], kMarchMeridionalFloor2);
-    return h2::march_hub_to_tip(b, i, [&](int k) { return stage(b, i, k); });
+    return h2::march_hub_to_tip(b, i, [&](int k, bool) { return stage(b, i, k); });
 }
 
 }  // extern "C"

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "halvorine2/halvorine2.h"
+#include "solver/hub_to_tip_march.h"
 #include "solver/solver_api.h"
 #include "tests/support/captured_console.h"
 #include "tests/support/case_fixture.h"
@@ -236,6 +237,47 @@ TEST_F(StateBalances, DeadHubTubesSaidAndTheRestHoldTheirFlow) {
         EXPECT_LT(share, last_share);
         last_share = share;
     }
+}
+
+// The same dead hub marched with its misjudged stream tubes sub-stepped:
+// every tube from the second on carries its flow within 3e-3 by the
+// trapezoid (single steps: 1.39 and 0.993 of it in the second and third on
+// nine streamlines), the whole span within 3 % on nine streamlines and
+// 1.5 % on seventeen (1.168 and 1.104 with single steps), what is left being
+// the trapezoid's own error over the hub tube, across which the meridional
+// flux rises from nearly nothing; the stored state keeps its balances.
+TEST_F(StateBalances, SubSteppedDeadHubTubesCarryTheirFlow) {
+    const h2::TubeResolution saved = h2::tube_resolution();
+    h2::tube_resolution().share = h2::kResolvedShare;
+    struct Case {
+        int ni;
+        double share;
+    };
+    for (const Case c : {Case{9, 0.03}, Case{17, 0.015}}) {
+        SCOPED_TRACE(c.ni);
+        bterm();
+        ASSERT_NE(binit(), nullptr);
+        ASSERT_TRUE(load_stage(c.ni, false));
+        bdLocals& b = *get_bdLocals();
+        b.elem_G1[0] *= 0.5;
+        h2::test::CapturedConsole console;
+        EXPECT_EQ(bestXN(), 0);
+        h2::test::BalanceLimits lim;
+        lim.span_mass = std::numeric_limits<double>::infinity();
+        expect_balanced(b, lim);
+        const int rotor = b.cyld_ns;
+        const double tube = b.elem_G2[rotor] / (b.cyld_nr - 1);
+        double span = 0.0;
+        for (int j = 0; j + 1 < b.cyld_nr; ++j) {
+            const double flow = h2::test::tube_flow(b, rotor, j);
+            span += flow;
+            if (j >= 1) {
+                EXPECT_NEAR(flow / tube, 1.0, 3e-3) << "tube " << j;
+            }
+        }
+        EXPECT_NEAR(span / b.elem_G2[rotor], 1.0, c.share);
+    }
+    h2::tube_resolution() = saved;
 }
 
 }  // namespace
