@@ -229,12 +229,21 @@ void forget_source_resources(bdLocals* b) {
 // The source block byte for byte, but its abort flag read as the one field a
 // host writes from another thread while the block is in use (a search
 // cancelled from another thread copied the flag as it was written).
-void copy_block_bytes(const bdLocals& src, bdLocals& dst) {
+// With `material_held` the material curves are left as dst has them.
+void copy_block_bytes(const bdLocals& src, bdLocals& dst, bool material_held = false) {
     constexpr std::size_t flag = offsetof(bdLocals, need_abort);
     constexpr std::size_t after = flag + sizeof(bdLocals::need_abort);
+    constexpr std::size_t curves = offsetof(bdLocals, MatCurve);
+    constexpr std::size_t past_curves = curves + sizeof(bdLocals::MatCurve);
+    static_assert(past_curves <= flag, "the material curves lie before the abort flag");
     auto* to = reinterpret_cast<unsigned char*>(&dst);
     const auto* from = reinterpret_cast<const unsigned char*>(&src);
-    std::memcpy(to, from, flag);
+    if (material_held) {
+        std::memcpy(to, from, curves);
+        std::memcpy(to + past_curves, from + past_curves, flag - past_curves);
+    } else {
+        std::memcpy(to, from, flag);
+    }
     std::memcpy(to + after, from + after, sizeof(bdLocals) - after);
     dst.need_abort = std::atomic_ref<std::int32_t>(const_cast<std::int32_t&>(src.need_abort))
                          .load(std::memory_order_acquire);
@@ -367,7 +376,7 @@ namespace h2 {
 // The whole-block copy written into the arrays of an earlier one: the same
 // bytes, values and zeros as copy_into_new_block, without releasing and
 // making again the thousand-odd arrays a search point would otherwise cost.
-bool recopy_probdata(bdLocals* src, bdLocals* dst) {
+bool recopy_probdata(bdLocals* src, bdLocals* dst, bool material_held) {
     if (src == nullptr || dst == nullptr || src == dst || src->elem_stagType == nullptr) return false;
     if (!counts_fit_own_arrays(src) || !holds_copy_arrays(src, dst)) return false;
     if (!make_current(dst)) return false;
@@ -390,7 +399,7 @@ bool recopy_probdata(bdLocals* src, bdLocals* dst) {
     std::copy(std::begin(dst->LossSlots), std::end(dst->LossSlots), slots);
     Point2* grid = dst->stream_grid;
 
-    copy_block_bytes(*src, *dst);
+    copy_block_bytes(*src, *dst, material_held);
     forget_source_resources(dst);
     for (std::size_t k = 0; k < kElementArrays.size(); ++k)
         element_array_at(dst, kElementArrays[k]) = element_arrays[k];

@@ -284,6 +284,47 @@ TEST_F(CaseCopy, ACopyMadeAgainInItsOwnArraysEqualsAFreshOne) {
     EXPECT_EQ(console_.text(), "");
 }
 
+// Made again with its material held, a copy keeps the material curves it has
+// and takes every other byte of the source; made again without, it takes the
+// source's curves too.
+TEST_F(CaseCopy, ACopyMadeAgainWithItsMaterialHeldKeepsOnlyItsCurves) {
+    bdLocals* src = make_case(3, 2, 1);
+    std::snprintf(src->ModelBase, sizeof src->ModelBase, "%s", H2_PLUGIN_DIR);
+    std::snprintf(src->fluidName, sizeof src->fluidName, "flxb.dll");
+    src->cyld_R = 287.0;
+    src->cyld_k = 1.4;
+    set_bdLocals(src);
+    InitFluid(src->cyld_af);
+    InitcFluid(src->cyld_caf);
+    src->MatCurve[2][7].value[3] = 123.0;
+    src->MatCurve[0][0].factor = 2.0;
+    src->MatCurve[4][99].temperature[19] = 700.0;
+    bdLocals* copy = keep(copy_probdata(src, nullptr));
+    ASSERT_NE(copy, nullptr);
+    copy->MatCurve[2][7].value[3] = 9.0;
+    copy->MatCurve[0][0].factor = 3.0;
+    copy->MatCurve[4][99].temperature[19] = 800.0;
+    fill_arrays(src, 2);
+    src->cyld_effx = 0.5;
+    src->name[0] = 'Q';
+    src->volout = VoloutInit(10, 4, 3);
+
+    ASSERT_TRUE(h2::recopy_probdata(src, copy, true));
+    EXPECT_EQ(copy->MatCurve[2][7].value[3], 9.0);
+    EXPECT_EQ(copy->MatCurve[0][0].factor, 3.0);
+    EXPECT_EQ(copy->MatCurve[4][99].temperature[19], 800.0);
+    // Every field but the curves is the source's.
+    bdLocals held = *copy;
+    std::memcpy(held.MatCurve, src->MatCurve, sizeof held.MatCurve);
+    expect_equal_copy(src, &held);
+
+    ASSERT_TRUE(h2::recopy_probdata(src, copy));
+    EXPECT_EQ(copy->MatCurve[2][7].value[3], 123.0);
+    EXPECT_EQ(copy->MatCurve[0][0].factor, 2.0);
+    EXPECT_EQ(copy->MatCurve[4][99].temperature[19], 700.0);
+    expect_equal_copy(src, copy);
+}
+
 TEST_F(CaseCopy, CopyWithTheSameCountsReproducesEveryArray) {
     bdLocals* src = make_case(3, 2, 1);
     bdLocals* dst = make_case(3, 2, 2);

@@ -274,10 +274,14 @@ SpareCases& spare_cases() {
 
 // copy is made again a fresh copy of src: written over (a spare when there is
 // no copy yet), or released and copied anew when its arrays do not fit (or it
-// was handed out).
-bool renew(bdLocals* src, bdLocals*& copy) {
-    if (copy == nullptr) copy = spare_cases().take(*src);
-    if (copy != nullptr && recopy_probdata(src, copy)) return true;
+// was handed out). `material_held`: copy was renewed from src before and its
+// material curves, which no point writes, are src's already.
+bool renew(bdLocals* src, bdLocals*& copy, bool material_held = false) {
+    if (copy == nullptr) {
+        copy = spare_cases().take(*src);
+        material_held = false;
+    }
+    if (copy != nullptr && recopy_probdata(src, copy, material_held)) return true;
     release_case(copy);
     copy = copy_probdata(src, nullptr);
     return copy != nullptr;
@@ -373,7 +377,8 @@ private:
     int reset(Capture& capture) {
         own_ = in_.tables;
         for (PD_module& r : own_.modules) r.PD_model = nullptr;
-        if (!renew(in_.entry, master_)) return 1;
+        master_material_ = renew(in_.entry, master_, master_material_);
+        if (!master_material_) return 1;
         bdLocals* b = master_;
         in_.lend_models(*b);
         b->ranges_ref = own_.modules;
@@ -458,7 +463,8 @@ private:
         const int count = std::clamp(own_.count, 0, static_cast<int>(PD_MODULE_MAX));
         for (int m = 0; m < count; ++m) {
             bdLocals* const model = in_.models[m].get();
-            const bool made = model != nullptr && renew(model, working_[m]);
+            const bool made = model != nullptr && renew(model, working_[m], working_material_[m]);
+            working_material_[m] = made;
             set_bdLocals(&master);
             if (!made) return 1;
             working_[m]->ranges_ref = &own_.modules[m];
@@ -471,12 +477,17 @@ private:
             spare_cases().give(w);
             w = nullptr;
         }
+        std::fill(std::begin(working_material_), std::end(working_material_), false);
     }
 
     const SearchInputs& in_;
     bdLocals* working_[PD_MODULE_MAX] = {};
     PredesignTables own_{};
     bdLocals* master_ = nullptr;
+    // Whether master_ and each working model hold their source's material
+    // curves: once renewed from it in this search, they do.
+    bool master_material_ = false;
+    bool working_material_[PD_MODULE_MAX] = {};
 };
 
 // ---------------------------------------------------------------- dispatch
