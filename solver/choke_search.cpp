@@ -53,6 +53,15 @@ constexpr double kChokeTol = 1e-8;
 constexpr double kWarmChokeReach = 2.0;
 constexpr double kWarmChokeLeast = 1e-6;
 constexpr double kWarmChokeFirst = 1e-2;
+// A first charged search brackets the share of the row of its kind before it
+// twice the change of that share from the row of its kind before that either
+// side, no less than kChargedShareLeast and, without a change yet,
+// kChargedShareFirst of the speed: at one velocity coefficient the share
+// repeats to a few 1e-9 on repeating stages of a perfect gas and moves by
+// about 3e-5 a stage in steam. A bracket much wider than the share's miss
+// costs Brent's steps more trials than the whole range.
+constexpr double kChargedShareFirst = 1e-4;
+constexpr double kChargedShareLeast = 1e-6;
 constexpr double kFailedProperty = 1e19;  // fluids answer 1e20 for a state outside their range
 // A charged flow at the loss-free choke speed within this share of the
 // loss-free choke flow: an element without loss, no second search.
@@ -184,6 +193,17 @@ struct ChokeMemo {
         int iter = -1;
         double share = 0.0;
     } last_share;
+    // The last rotor [1] and stator or duct [0] whose charged choke speed was
+    // searched, the iteration of that search, its charged speed over its
+    // loss-free one, and the velocity coefficient it was charged at.
+    // Also the change of that share from the row of its kind before it, at
+    // the same coefficient in the same iteration (NaN: none).
+    struct ChargedShare {
+        ChokeShare speed;
+        double coefficient = 0.0;
+        double change = std::numeric_limits<double>::quiet_NaN();
+    };
+    std::array<ChargedShare, 2> last_charged{};
     // The slope of the casing miss over the hub speed where the span's last
     // hub speed search ended, and the iteration of that search (-1: none).
     std::vector<double> hub_slope;
@@ -234,6 +254,7 @@ ChokeMemo& choke_memo(const bdLocals& b) {
         memo.hub_found_in.assign(n, -1);
         memo.last_of_kind = {};
         memo.last_share = {};
+        memo.last_charged = {};
         memo.last_span_choke = {};
     }
     return memo;
@@ -639,8 +660,8 @@ HubClosure hub_speed_root(bdLocals& b, int i, double hub_prev, double Cmax) {
 // 1-5, 0.3, 1e-3 m/s, then not at all). A bracket that does not hold the
 // maximum (its middle not above both its ends) falls back to the whole range.
 // Without a last speed, a guess > 0 is bracketed as a first warm search is.
-double warm_choke_speed(const bdLocals& b, WarmMaxima& memo, int i, h2::LineFunc f, double Wup,
-                        double guess) {
+double warm_choke_speed(const bdLocals& b, WarmMaxima& memo, int i, h2::LineFunc f, double Wup, double guess,
+                        double guess_reach = kWarmChokeFirst) {
     const double last = memo.at[i];
     const bool warm = b.iter >= 1 && memo.found_in[i] == b.iter - 1 && last > 0.0;
     double Cmax = 0.0;
@@ -652,7 +673,7 @@ double warm_choke_speed(const bdLocals& b, WarmMaxima& memo, int i, h2::LineFunc
         Cmax = h2::brent_max_near(f, 0.0, Wup, last, reach, kChokeTol);
         memo.change[i] = Cmax - last;
     } else {
-        Cmax = guess > 0.0 ? h2::brent_max_near(f, 0.0, Wup, guess, kWarmChokeFirst * guess, kChokeTol)
+        Cmax = guess > 0.0 ? h2::brent_max_near(f, 0.0, Wup, guess, guess_reach * guess, kChokeTol)
                            : h2::brent_max(f, 0.0, Wup, kChokeTol);
         memo.change[i] = std::numeric_limits<double>::quiet_NaN();
     }
@@ -688,11 +709,39 @@ struct ChargedFlowTrials {
 // test and then find no outlet speed (a march that diverges with no word on
 // the cause). The loss-free speed Cmax bounds the search from the side of an
 // element without loss, whose flow is the same either way.
+//
+// Without a charged speed of its own (a solve's first iteration) the search
+// brackets the loss-free speed scaled by the ratio of the charged to the
+// loss-free choke speed of the element of its kind (rotor, or stator and
+// duct) searched before it in the same iteration at the same velocity
+// coefficient: a row's loss lowers the speed of its largest flow by a share
+// set mostly by that coefficient (on the ten-stage turbine's first
+// iteration 0.9589 every stator, 0.9324 every rotor), where the whole range
+// took about eleven trials. The first of a kind, a row charged at another
+// coefficient (a converged iteration's rows each have their own), or a
+// bracket that does not hold the maximum searches the whole range.
 void charged_choke(bdLocals& b, int i, int m, double Wup, double& Cmax) {
     const ChargedFlowTrials trials;
     const double at_free = charged_flow(Cmax);
     if (!(at_free < b.choke_Gmax * (1 - kLossFreeShare))) return;
-    const double Wc = warm_choke_speed(b, choke_memo(b).charged, i, &charged_flow, Wup, 0.0);
+    ChokeMemo& memo = choke_memo(b);
+    ChokeMemo::ChargedShare& kind = memo.last_charged[b.bld_wp[i] != 0.0 ? 1 : 0];
+    const ChokeMemo::ChokeShare& last = kind.speed;
+    const double coefficient = b.los_Los[i][m];
+    const bool shared = last.iter == b.iter && last.elem >= 0 && last.elem < i && last.share > 0.0 &&
+                        kind.coefficient == coefficient;
+    const double reach =
+        std::isnan(kind.change)
+            ? kChargedShareFirst
+            : std::fmax(kChargedShareLeast, kWarmChokeReach * std::fabs(kind.change) / last.share);
+    const double Wc =
+        warm_choke_speed(b, memo.charged, i, &charged_flow, Wup, shared ? last.share * Cmax : 0.0, reach);
+    if (Cmax > 0.0) {
+        const double share = Wc / Cmax;
+        kind = {{i, b.iter, share},
+                coefficient,
+                shared ? share - last.share : std::numeric_limits<double>::quiet_NaN()};
+    }
     const double Gc = charged_flow(Wc);
     if (Gc >= at_free) {
         Cmax = Wc;

@@ -477,6 +477,40 @@ TEST_F(ChokeSearch, AFirstIterationSearchBracketsTheShareOfTheRowBefore) {
     b->iter = last;
 }
 
+// In a solve's first iteration a row's search with its loss charged
+// brackets its loss-free choke speed scaled by the ratio of the charged to
+// the loss-free choke speed of the row of its kind searched before it
+// (stator after stator, rotor after rotor) at the same velocity coefficient,
+// as a first iteration's rows have: a loss lowers the speed of the largest
+// flow by a share set mostly by the coefficient. A rotor and a stator of the
+// solved ten-stage turbine, given the coefficient of those rows, find the
+// choke speed and flow of the search over the whole range in fewer property
+// calls than with the loss-free bracket alone.
+TEST_F(ChokeSearch, AFirstIterationChargedSearchBracketsTheShareOfItsKind) {
+    ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, false)));
+    bdLocals* b = get_bdLocals();
+    h2::test::install_test_fluid(b);
+    ASSERT_EQ(bestXN(), 0);
+    const int last = b->iter;
+    h2::test::CountedFluid counted(b);
+    b->iter = 0;
+    for (int i : {5, 6}) {
+        SCOPED_TRACE(i);
+        b->los_Los[i - 2][0] = b->los_Los[i][0] = b->los_Los[i - 4][0];
+        ASSERT_GT(findGmax(i - 4), 0.0);  // the rows of its kind before it
+        ASSERT_GT(findGmax(i - 2), 0.0);
+        ASSERT_GT(findGmax(i - 1), 0.0);  // the row just before it
+        const auto both = h2::test::counted_choke_search(counted, i);
+        ASSERT_GT(findGmax(i - 1), 0.0);  // the loss-free bracket only: row i came last of its kind
+        const auto free_only = h2::test::counted_choke_search(counted, i);
+        const auto whole = h2::test::counted_choke_search(counted, i);
+        h2::test::expect_same_choke(both, whole);
+        h2::test::expect_same_choke(free_only, whole);
+        EXPECT_LT(both.calls, free_only.calls);
+    }
+    b->iter = last;
+}
+
 // The flow a row passes at an outlet speed is that of the speed alone,
 // whatever speed was asked before it: the deviation and the loss models read
 // the trial's own exit state. Row 1 and 2 of the solved ten-stage turbine
