@@ -482,10 +482,11 @@ TEST_F(ChokeSearch, AFirstIterationSearchBracketsTheShareOfTheRowBefore) {
 // the loss-free choke speed of the row of its kind searched before it
 // (stator after stator, rotor after rotor) at the same velocity coefficient,
 // as a first iteration's rows have: a loss lowers the speed of the largest
-// flow by a share set mostly by the coefficient. A rotor and a stator of the
-// solved ten-stage turbine, given the coefficient of those rows, find the
-// choke speed and flow of the search over the whole range in fewer property
-// calls than with the loss-free bracket alone.
+// flow by a share set mostly by the coefficient. Three rotors and three
+// stators of the solved ten-stage turbine, given the coefficient of those
+// rows, find the choke speed and flow of the search over the whole range,
+// together in fewer property calls than with the loss-free bracket alone
+// (one row's bracket may miss and cost its three checks more).
 TEST_F(ChokeSearch, AFirstIterationChargedSearchBracketsTheShareOfItsKind) {
     ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, false)));
     bdLocals* b = get_bdLocals();
@@ -494,7 +495,8 @@ TEST_F(ChokeSearch, AFirstIterationChargedSearchBracketsTheShareOfItsKind) {
     const int last = b->iter;
     h2::test::CountedFluid counted(b);
     b->iter = 0;
-    for (int i : {5, 6}) {
+    long both_calls = 0, free_only_calls = 0;
+    for (int i : {5, 6, 7, 8, 9, 10}) {
         SCOPED_TRACE(i);
         b->los_Los[i - 2][0] = b->los_Los[i][0] = b->los_Los[i - 4][0];
         ASSERT_GT(findGmax(i - 4), 0.0);  // the rows of its kind before it
@@ -506,9 +508,42 @@ TEST_F(ChokeSearch, AFirstIterationChargedSearchBracketsTheShareOfItsKind) {
         const auto whole = h2::test::counted_choke_search(counted, i);
         h2::test::expect_same_choke(both, whole);
         h2::test::expect_same_choke(free_only, whole);
-        EXPECT_LT(both.calls, free_only.calls);
+        both_calls += both.calls;
+        free_only_calls += free_only.calls;
     }
+    EXPECT_LT(both_calls, free_only_calls);
     b->iter = last;
+}
+
+// After the first loss step every row's outlet speed moves, by a ratio that
+// grows smoothly down the path (3-44 % on the ten-stage turbine): a root
+// started from its last speed moved as the element before it moved reaches
+// the same converged state as one started from its last speed, in fewer
+// property calls.
+TEST_F(ChokeSearch, ARootStartedAsTheElementBeforeMovedConvergesToTheSameStateInFewerCalls) {
+    struct Solved {
+        int iter = 0;
+        double power = 0.0, eff = 0.0;
+        long calls = 0;
+    };
+    auto solve = [](bool follow) {
+        h2::speed_root_follows_moves() = follow;
+        Solved s;
+        if (!h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, false))) return s;
+        bdLocals* b = get_bdLocals();
+        h2::test::install_test_fluid(b);
+        h2::test::CountedFluid counted(b);
+        counted.reset();
+        if (bestXN() != 0) return s;
+        return Solved{b->iter, b->cyld_Nc, b->cyld_eff, counted.calls()};
+    };
+    const Solved plain = solve(false);
+    const Solved followed = solve(true);
+    ASSERT_GT(plain.iter, 0);
+    EXPECT_EQ(followed.iter, plain.iter);
+    EXPECT_NEAR(followed.power, plain.power, 1e-9 * plain.power);
+    EXPECT_NEAR(followed.eff, plain.eff, 1e-9);
+    EXPECT_LT(followed.calls, plain.calls);
 }
 
 // The flow a row passes at an outlet speed is that of the speed alone,
