@@ -232,6 +232,14 @@ struct ChokeMemo {
         double G_path = 0.0;
         double move = 0.0;
     } last_span_choke;
+    // The element whose outlet speed was last solved from its previous
+    // iteration's speed, the iteration, and the ratio of its new speed to
+    // that one.
+    struct SpeedMove {
+        int elem = -1;
+        int iter = -1;
+        double ratio = 1.0;
+    } last_move;
 };
 
 ChokeMemo& choke_memo_of_thread() {
@@ -256,6 +264,7 @@ ChokeMemo& choke_memo(const bdLocals& b) {
         memo.last_share = {};
         memo.last_charged = {};
         memo.last_span_choke = {};
+        memo.last_move = {};
     }
     return memo;
 }
@@ -935,6 +944,11 @@ bool& hub_speed_predictions() {
     return predict;
 }
 
+bool& speed_root_follows_moves() {
+    thread_local bool follow = true;
+    return follow;
+}
+
 long& hub_speed_marches() {
     thread_local long marches = 0;
     return marches;
@@ -1557,6 +1571,23 @@ static void finish_chavel(bdLocals& b, int i, int m) {
                  b.isd_i2[i][m], b.isd_p2[i][m], b.isd_Ro2[i][m], b.isd_s2[i][m]);
 }
 
+// Where the element before moved its outlet speed by more than
+// kFollowedMove since the last iteration (the first loss step moves every
+// row, the ten-stage turbine's by 3-44 %, growing smoothly down the path), a
+// row starts its root from its last speed moved by the same ratio: the
+// start's error falls to a few per cent, and the root takes fewer trials.
+// Smaller moves do not carry from row to row and leave the start alone.
+constexpr double kFollowedMove = 1e-2;
+
+static double warm_speed_start(const ChokeMemo& memo, const bdLocals& b, int i, double w_prev) {
+    const ChokeMemo::SpeedMove& move = memo.last_move;
+    if (!h2::speed_root_follows_moves() || move.iter != b.iter || move.elem != i - 1 ||
+        !(std::fabs(move.ratio - 1.0) > kFollowedMove))
+        return w_prev;
+    const double w = w_prev * move.ratio;
+    return w < (1 - kWarmChokeMargin) * memo.Cmax[i] ? w : w_prev;
+}
+
 int ChaVel(int i) {
     // The outlet speed of the previous iteration, before the choke search's
     // trials overwrite it.
@@ -1583,8 +1614,10 @@ int ChaVel(int i) {
     const bool warm = b.IP <= 1 && b.iter >= 1 && memo.solved_in[i] == b.iter - 1 && b.isd_s2[i][m] != 0.0 &&
                       memo.Cmax[i] > 0.0;
     memo.solved_in[i] = b.iter;
-    const double w_warm = warm ? root_below_last_choke(b, i, m, w_prev, memo.Cmax[i], tol)
+    const double w_start = warm ? warm_speed_start(memo, b, i, w_prev) : w_prev;
+    const double w_warm = warm ? root_below_last_choke(b, i, m, w_start, memo.Cmax[i], tol)
                                : std::numeric_limits<double>::quiet_NaN();
+    if (!std::isnan(w_warm) && w_prev > 0.0) memo.last_move = {i, b.iter, w_warm / w_prev};
     if (!std::isnan(w_warm)) {
         b.flow_w2[i][m] = w_warm;
         b.delta[i] = chavel_relative_residual(w_warm);
