@@ -703,6 +703,36 @@ double charged_flow(double w) {
     return b.elem_G2[i] - defect;
 }
 
+// The trial of largest flow of the running choke search and the flow there:
+// Brent's steps answer the speed of their largest flow, which they have
+// asked already, and its flow is read here rather than asked again. Ties go
+// to the later trial, as in the steps.
+struct LargestTrial {
+    double w = std::numeric_limits<double>::quiet_NaN();
+    double G = 0.0;
+};
+thread_local LargestTrial largest_trial;
+
+double recorded_trial(double (*f)(double), double w) {
+    const double G = f(w);
+    if (std::isnan(largest_trial.w) || G >= largest_trial.G) largest_trial = {w, G};
+    return G;
+}
+double recorded_charged_flow(double w) { return recorded_trial(&charged_flow, w); }
+double recorded_choke_flow(double w) { return recorded_trial(&choke_flow, w); }
+
+// The flow at the speed w the search of element i just answered: that of its
+// largest trial when it is that trial, else asked afresh of f. Only a
+// turbine-like blade row's trial is a function of its speed alone; a
+// compressor row's outlet (slip, parasitic heating) and an unbladed
+// element's (wall friction, a volute's loss) start from the state the trial
+// before left, so their flow is asked again at the answer.
+double flow_at_answer(const bdLocals& b, int i, double (*f)(double), double w) {
+    const bool own_state =
+        i > 0 && b.elem_stagType[i] == h2::kKindBlade && !compressor_at(b, i, h2::mid_stream(b));
+    return own_state && largest_trial.w == w ? largest_trial.G : f(w);
+}
+
 struct ChargedFlowTrials {
     FlowOnlyTrials flow_only;
     bool outer = charged_flow_trials;
@@ -743,15 +773,16 @@ void charged_choke(bdLocals& b, int i, int m, double Wup, double& Cmax) {
         std::isnan(kind.change)
             ? kChargedShareFirst
             : std::fmax(kChargedShareLeast, kWarmChokeReach * std::fabs(kind.change) / last.share);
-    const double Wc =
-        warm_choke_speed(b, memo.charged, i, &charged_flow, Wup, shared ? last.share * Cmax : 0.0, reach);
+    largest_trial = {};
+    const double Wc = warm_choke_speed(b, memo.charged, i, &recorded_charged_flow, Wup,
+                                       shared ? last.share * Cmax : 0.0, reach);
     if (Cmax > 0.0) {
         const double share = Wc / Cmax;
         kind = {{i, b.iter, share},
                 coefficient,
                 shared ? share - last.share : std::numeric_limits<double>::quiet_NaN()};
     }
-    const double Gc = charged_flow(Wc);
+    const double Gc = flow_at_answer(b, i, &charged_flow, Wc);
     if (Gc >= at_free) {
         Cmax = Wc;
         b.choke_Gmax = Gc;
@@ -824,8 +855,9 @@ double loss_free_choke_speed(bdLocals& b, int i, int m, double Wup, bool by_shar
     const ChokeMemo::ChokeShare& share = memo.last_share;
     const bool shared = by_share && blade && full > 0.0 && share.iter == b.iter && share.elem >= 0 &&
                         share.elem < i && share.share > 0.0;
+    largest_trial = {};
     const double Cmax =
-        warm_choke_speed(b, memo.free, i, &choke_flow, Wup, shared ? share.share * full : 0.0);
+        warm_choke_speed(b, memo.free, i, &recorded_choke_flow, Wup, shared ? share.share * full : 0.0);
     if (blade && full > 0.0) memo.last_share = {i, b.iter, Cmax / full};
     return Cmax;
 }
@@ -841,9 +873,13 @@ double choke_speed(bdLocals& b, int i, int m, bool charged, bool by_share = fals
     outlet_relative_total(b, i, m);
     if (b.IP > 1)
         put_dump("\ni=%2d G0 =%14g i0=%14g p0=%14g \n", i, b.elem_G2[i], b.isd_i1wx[i][m], b.isd_s1[i][m]);
-    double Cmax = b.isd_s1[i][m] == 0.0 ? Wup : loss_free_choke_speed(b, i, m, Wup, by_share);
-    b.choke_Gmax = choke_flow(Cmax);
-    if (charged && b.isd_s1[i][m] != 0.0 && i > 0) charged_choke(b, i, m, Wup, Cmax);
+    const bool searched = b.isd_s1[i][m] != 0.0;
+    double Cmax = searched ? loss_free_choke_speed(b, i, m, Wup, by_share) : Wup;
+    // The charged search asks its first trial at Cmax, leaving the state of
+    // its own trial: the loss-free flow there is read off the search.
+    const bool charged_follows = charged && searched && i > 0;
+    b.choke_Gmax = charged_follows ? flow_at_answer(b, i, &choke_flow, Cmax) : choke_flow(Cmax);
+    if (charged_follows) charged_choke(b, i, m, Wup, Cmax);
     if (b.IP > 1)
         put_dump("i=%2d c2s=%14g B2=%14g Cmax=%14g Gmax=%14g\n", i, b.flow_c2s[i][m], b.cas_B2[i][m], Cmax,
                  b.choke_Gmax);

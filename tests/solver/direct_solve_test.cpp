@@ -2,9 +2,12 @@
 // isentropic duct flow, the choke flow, and a loss-free turbine stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "halvorine2/fluid_plugin.h"
 #include "halvorine2/halvorine2.h"
@@ -544,6 +547,50 @@ TEST_F(ChokeSearch, ARootStartedAsTheElementBeforeMovedConvergesToTheSameStateIn
     EXPECT_NEAR(followed.power, plain.power, 1e-9 * plain.power);
     EXPECT_NEAR(followed.eff, plain.eff, 1e-9);
     EXPECT_LT(followed.calls, plain.calls);
+}
+
+// The outlet pressures a choke search asks, (h, s) of each: one per trial.
+struct DensityRecord {
+    static std::vector<std::pair<double, double>>& asked() {
+        thread_local std::vector<std::pair<double, double>> states;
+        return states;
+    }
+    static FluidFunc& inner() {
+        thread_local FluidFunc f = nullptr;
+        return f;
+    }
+    static double recording(int code, double a, double b, double c, int which) {
+        if (code == H2_FLUID_P_IS) asked().emplace_back(a, b);
+        return inner()(code, a, b, c, which);
+    }
+};
+
+// A choke search asks no trial twice: the flow at the speed its steps answer,
+// loss-free or charged, is that of the trial they took there. Rows 1-4 of the
+// solved ten-stage turbine, searched over the whole range (a first
+// iteration) and around the speeds that search found (the next one).
+TEST_F(ChokeSearch, ASearchAsksNoTrialTwice) {
+    ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, false)));
+    bdLocals* b = get_bdLocals();
+    h2::test::install_test_fluid(b);
+    ASSERT_EQ(bestXN(), 0);
+    const int last = b->iter;
+    DensityRecord::inner() = b->fluid_func;
+    b->fluid_func = &DensityRecord::recording;
+    for (int iter : {0, 1}) {
+        b->iter = iter;
+        for (int i = 1; i <= 4; ++i) {
+            SCOPED_TRACE(testing::Message() << "iteration " << iter << " row " << i);
+            DensityRecord::asked().clear();
+            ASSERT_GT(findGmax(i), 0.0);
+            std::vector<std::pair<double, double>> states = DensityRecord::asked();
+            EXPECT_GT(states.size(), 4u);
+            std::sort(states.begin(), states.end());
+            EXPECT_EQ(std::adjacent_find(states.begin(), states.end()), states.end());
+        }
+        b->iter = last;
+    }
+    b->fluid_func = DensityRecord::inner();
 }
 
 // The flow a row passes at an outlet speed is that of the speed alone,
