@@ -838,7 +838,8 @@ void refuse_flow_of(int i, double G, double Gmax) {
 void refuse_flow(const bdLocals& b, int i) { refuse_flow_of(i, b.elem_G2[i], b.choke_Gmax); }
 
 // The speed of element i's largest loss-free flow below Wup (warm from the
-// second iteration, as warm_choke_speed says).
+// second iteration, as warm_choke_speed says); `recorded` keeps its largest
+// trial for flow_at_answer.
 //
 // Without a speed of its own (a solve's first iteration), a blade row of the
 // mean line (`by_share`) brackets the speed the blade row searched before it
@@ -848,7 +849,7 @@ void refuse_flow(const bdLocals& b, int i) { refuse_flow_of(i, b.elem_G2[i], b.c
 // row's state or angle. Repeating rows of one fluid choke near one share of
 // sqrt(2 i2wx); a share that does not carry over (another kind of row, an
 // enthalpy datum far from absolute zero) fails the bracket's check.
-double loss_free_choke_speed(bdLocals& b, int i, int m, double Wup, bool by_share) {
+double loss_free_choke_speed(bdLocals& b, int i, int m, double Wup, bool by_share, bool recorded) {
     ChokeMemo& memo = choke_memo(b);
     const bool blade = i > 0 && b.elem_stagType[i] == h2::kKindBlade;
     const double full = std::sqrt(2 * b.isd_i2wx[i][m]);
@@ -856,8 +857,8 @@ double loss_free_choke_speed(bdLocals& b, int i, int m, double Wup, bool by_shar
     const bool shared = by_share && blade && full > 0.0 && share.iter == b.iter && share.elem >= 0 &&
                         share.elem < i && share.share > 0.0;
     largest_trial = {};
-    const double Cmax =
-        warm_choke_speed(b, memo.free, i, &recorded_choke_flow, Wup, shared ? share.share * full : 0.0);
+    const double Cmax = warm_choke_speed(b, memo.free, i, recorded ? &recorded_choke_flow : &choke_flow, Wup,
+                                         shared ? share.share * full : 0.0);
     if (blade && full > 0.0) memo.last_share = {i, b.iter, Cmax / full};
     return Cmax;
 }
@@ -874,10 +875,10 @@ double choke_speed(bdLocals& b, int i, int m, bool charged, bool by_share = fals
     if (b.IP > 1)
         put_dump("\ni=%2d G0 =%14g i0=%14g p0=%14g \n", i, b.elem_G2[i], b.isd_i1wx[i][m], b.isd_s1[i][m]);
     const bool searched = b.isd_s1[i][m] != 0.0;
-    double Cmax = searched ? loss_free_choke_speed(b, i, m, Wup, by_share) : Wup;
     // The charged search asks its first trial at Cmax, leaving the state of
     // its own trial: the loss-free flow there is read off the search.
     const bool charged_follows = charged && searched && i > 0;
+    double Cmax = searched ? loss_free_choke_speed(b, i, m, Wup, by_share, charged_follows) : Wup;
     b.choke_Gmax = charged_follows ? flow_at_answer(b, i, &choke_flow, Cmax) : choke_flow(Cmax);
     if (charged_follows) charged_choke(b, i, m, Wup, Cmax);
     if (b.IP > 1)
