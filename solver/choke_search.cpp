@@ -53,6 +53,15 @@ constexpr double kChokeTol = 1e-8;
 constexpr double kWarmChokeReach = 2.0;
 constexpr double kWarmChokeLeast = 1e-6;
 constexpr double kWarmChokeFirst = 1e-2;
+// A first charged search brackets the share of the row of its kind before it
+// twice the change of that share from the row of its kind before that either
+// side, no less than kChargedShareLeast and, without a change yet,
+// kChargedShareFirst of the speed: at one velocity coefficient the share
+// repeats to a few 1e-9 on repeating stages of a perfect gas and moves by
+// about 3e-5 a stage in steam. A bracket much wider than the share's miss
+// costs Brent's steps more trials than the whole range.
+constexpr double kChargedShareFirst = 1e-4;
+constexpr double kChargedShareLeast = 1e-6;
 constexpr double kFailedProperty = 1e19;  // fluids answer 1e20 for a state outside their range
 // A charged flow at the loss-free choke speed within this share of the
 // loss-free choke flow: an element without loss, no second search.
@@ -184,6 +193,17 @@ struct ChokeMemo {
         int iter = -1;
         double share = 0.0;
     } last_share;
+    // The last rotor [1] and stator or duct [0] whose charged choke speed was
+    // searched, the iteration of that search, its charged speed over its
+    // loss-free one, and the velocity coefficient it was charged at.
+    // Also the change of that share from the row of its kind before it, at
+    // the same coefficient in the same iteration (NaN: none).
+    struct ChargedShare {
+        ChokeShare speed;
+        double coefficient = 0.0;
+        double change = std::numeric_limits<double>::quiet_NaN();
+    };
+    std::array<ChargedShare, 2> last_charged{};
     // The slope of the casing miss over the hub speed where the span's last
     // hub speed search ended, and the iteration of that search (-1: none).
     std::vector<double> hub_slope;
@@ -212,6 +232,14 @@ struct ChokeMemo {
         double G_path = 0.0;
         double move = 0.0;
     } last_span_choke;
+    // The element whose outlet speed was last solved from its previous
+    // iteration's speed, the iteration, and the ratio of its new speed to
+    // that one.
+    struct SpeedMove {
+        int elem = -1;
+        int iter = -1;
+        double ratio = 1.0;
+    } last_move;
 };
 
 ChokeMemo& choke_memo_of_thread() {
@@ -234,7 +262,9 @@ ChokeMemo& choke_memo(const bdLocals& b) {
         memo.hub_found_in.assign(n, -1);
         memo.last_of_kind = {};
         memo.last_share = {};
+        memo.last_charged = {};
         memo.last_span_choke = {};
+        memo.last_move = {};
     }
     return memo;
 }
@@ -639,8 +669,8 @@ HubClosure hub_speed_root(bdLocals& b, int i, double hub_prev, double Cmax) {
 // 1-5, 0.3, 1e-3 m/s, then not at all). A bracket that does not hold the
 // maximum (its middle not above both its ends) falls back to the whole range.
 // Without a last speed, a guess > 0 is bracketed as a first warm search is.
-double warm_choke_speed(const bdLocals& b, WarmMaxima& memo, int i, h2::LineFunc f, double Wup,
-                        double guess) {
+double warm_choke_speed(const bdLocals& b, WarmMaxima& memo, int i, h2::LineFunc f, double Wup, double guess,
+                        double guess_reach = kWarmChokeFirst) {
     const double last = memo.at[i];
     const bool warm = b.iter >= 1 && memo.found_in[i] == b.iter - 1 && last > 0.0;
     double Cmax = 0.0;
@@ -652,7 +682,7 @@ double warm_choke_speed(const bdLocals& b, WarmMaxima& memo, int i, h2::LineFunc
         Cmax = h2::brent_max_near(f, 0.0, Wup, last, reach, kChokeTol);
         memo.change[i] = Cmax - last;
     } else {
-        Cmax = guess > 0.0 ? h2::brent_max_near(f, 0.0, Wup, guess, kWarmChokeFirst * guess, kChokeTol)
+        Cmax = guess > 0.0 ? h2::brent_max_near(f, 0.0, Wup, guess, guess_reach * guess, kChokeTol)
                            : h2::brent_max(f, 0.0, Wup, kChokeTol);
         memo.change[i] = std::numeric_limits<double>::quiet_NaN();
     }
@@ -673,6 +703,36 @@ double charged_flow(double w) {
     return b.elem_G2[i] - defect;
 }
 
+// The trial of largest flow of the running choke search and the flow there:
+// Brent's steps answer the speed of their largest flow, which they have
+// asked already, and its flow is read here rather than asked again. Ties go
+// to the later trial, as in the steps.
+struct LargestTrial {
+    double w = std::numeric_limits<double>::quiet_NaN();
+    double G = 0.0;
+};
+thread_local LargestTrial largest_trial;
+
+double recorded_trial(double (*f)(double), double w) {
+    const double G = f(w);
+    if (std::isnan(largest_trial.w) || G >= largest_trial.G) largest_trial = {w, G};
+    return G;
+}
+double recorded_charged_flow(double w) { return recorded_trial(&charged_flow, w); }
+double recorded_choke_flow(double w) { return recorded_trial(&choke_flow, w); }
+
+// The flow at the speed w the search of element i just answered: that of its
+// largest trial when it is that trial, else asked afresh of f. Only a
+// turbine-like blade row's trial is a function of its speed alone; a
+// compressor row's outlet (slip, parasitic heating) and an unbladed
+// element's (wall friction, a volute's loss) start from the state the trial
+// before left, so their flow is asked again at the answer.
+double flow_at_answer(const bdLocals& b, int i, double (*f)(double), double w) {
+    const bool own_state =
+        i > 0 && b.elem_stagType[i] == h2::kKindBlade && !compressor_at(b, i, h2::mid_stream(b));
+    return own_state && largest_trial.w == w ? largest_trial.G : f(w);
+}
+
 struct ChargedFlowTrials {
     FlowOnlyTrials flow_only;
     bool outer = charged_flow_trials;
@@ -688,12 +748,41 @@ struct ChargedFlowTrials {
 // test and then find no outlet speed (a march that diverges with no word on
 // the cause). The loss-free speed Cmax bounds the search from the side of an
 // element without loss, whose flow is the same either way.
+//
+// Without a charged speed of its own (a solve's first iteration) the search
+// brackets the loss-free speed scaled by the ratio of the charged to the
+// loss-free choke speed of the element of its kind (rotor, or stator and
+// duct) searched before it in the same iteration at the same velocity
+// coefficient: a row's loss lowers the speed of its largest flow by a share
+// set mostly by that coefficient (on the ten-stage turbine's first
+// iteration 0.9589 every stator, 0.9324 every rotor), where the whole range
+// took about eleven trials. The first of a kind, a row charged at another
+// coefficient (a converged iteration's rows each have their own), or a
+// bracket that does not hold the maximum searches the whole range.
 void charged_choke(bdLocals& b, int i, int m, double Wup, double& Cmax) {
     const ChargedFlowTrials trials;
     const double at_free = charged_flow(Cmax);
     if (!(at_free < b.choke_Gmax * (1 - kLossFreeShare))) return;
-    const double Wc = warm_choke_speed(b, choke_memo(b).charged, i, &charged_flow, Wup, 0.0);
-    const double Gc = charged_flow(Wc);
+    ChokeMemo& memo = choke_memo(b);
+    ChokeMemo::ChargedShare& kind = memo.last_charged[b.bld_wp[i] != 0.0 ? 1 : 0];
+    const ChokeMemo::ChokeShare& last = kind.speed;
+    const double coefficient = b.los_Los[i][m];
+    const bool shared = last.iter == b.iter && last.elem >= 0 && last.elem < i && last.share > 0.0 &&
+                        kind.coefficient == coefficient;
+    const double reach =
+        std::isnan(kind.change)
+            ? kChargedShareFirst
+            : std::fmax(kChargedShareLeast, kWarmChokeReach * std::fabs(kind.change) / last.share);
+    largest_trial = {};
+    const double Wc = warm_choke_speed(b, memo.charged, i, &recorded_charged_flow, Wup,
+                                       shared ? last.share * Cmax : 0.0, reach);
+    if (Cmax > 0.0) {
+        const double share = Wc / Cmax;
+        kind = {{i, b.iter, share},
+                coefficient,
+                shared ? share - last.share : std::numeric_limits<double>::quiet_NaN()};
+    }
+    const double Gc = flow_at_answer(b, i, &charged_flow, Wc);
     if (Gc >= at_free) {
         Cmax = Wc;
         b.choke_Gmax = Gc;
@@ -749,7 +838,8 @@ void refuse_flow_of(int i, double G, double Gmax) {
 void refuse_flow(const bdLocals& b, int i) { refuse_flow_of(i, b.elem_G2[i], b.choke_Gmax); }
 
 // The speed of element i's largest loss-free flow below Wup (warm from the
-// second iteration, as warm_choke_speed says).
+// second iteration, as warm_choke_speed says); `recorded` keeps its largest
+// trial for flow_at_answer.
 //
 // Without a speed of its own (a solve's first iteration), a blade row of the
 // mean line (`by_share`) brackets the speed the blade row searched before it
@@ -759,15 +849,16 @@ void refuse_flow(const bdLocals& b, int i) { refuse_flow_of(i, b.elem_G2[i], b.c
 // row's state or angle. Repeating rows of one fluid choke near one share of
 // sqrt(2 i2wx); a share that does not carry over (another kind of row, an
 // enthalpy datum far from absolute zero) fails the bracket's check.
-double loss_free_choke_speed(bdLocals& b, int i, int m, double Wup, bool by_share) {
+double loss_free_choke_speed(bdLocals& b, int i, int m, double Wup, bool by_share, bool recorded) {
     ChokeMemo& memo = choke_memo(b);
     const bool blade = i > 0 && b.elem_stagType[i] == h2::kKindBlade;
     const double full = std::sqrt(2 * b.isd_i2wx[i][m]);
     const ChokeMemo::ChokeShare& share = memo.last_share;
     const bool shared = by_share && blade && full > 0.0 && share.iter == b.iter && share.elem >= 0 &&
                         share.elem < i && share.share > 0.0;
-    const double Cmax =
-        warm_choke_speed(b, memo.free, i, &choke_flow, Wup, shared ? share.share * full : 0.0);
+    largest_trial = {};
+    const double Cmax = warm_choke_speed(b, memo.free, i, recorded ? &recorded_choke_flow : &choke_flow, Wup,
+                                         shared ? share.share * full : 0.0);
     if (blade && full > 0.0) memo.last_share = {i, b.iter, Cmax / full};
     return Cmax;
 }
@@ -783,9 +874,13 @@ double choke_speed(bdLocals& b, int i, int m, bool charged, bool by_share = fals
     outlet_relative_total(b, i, m);
     if (b.IP > 1)
         put_dump("\ni=%2d G0 =%14g i0=%14g p0=%14g \n", i, b.elem_G2[i], b.isd_i1wx[i][m], b.isd_s1[i][m]);
-    double Cmax = b.isd_s1[i][m] == 0.0 ? Wup : loss_free_choke_speed(b, i, m, Wup, by_share);
-    b.choke_Gmax = choke_flow(Cmax);
-    if (charged && b.isd_s1[i][m] != 0.0 && i > 0) charged_choke(b, i, m, Wup, Cmax);
+    const bool searched = b.isd_s1[i][m] != 0.0;
+    // The charged search asks its first trial at Cmax, leaving the state of
+    // its own trial: the loss-free flow there is read off the search.
+    const bool charged_follows = charged && searched && i > 0;
+    double Cmax = searched ? loss_free_choke_speed(b, i, m, Wup, by_share, charged_follows) : Wup;
+    b.choke_Gmax = charged_follows ? flow_at_answer(b, i, &choke_flow, Cmax) : choke_flow(Cmax);
+    if (charged_follows) charged_choke(b, i, m, Wup, Cmax);
     if (b.IP > 1)
         put_dump("i=%2d c2s=%14g B2=%14g Cmax=%14g Gmax=%14g\n", i, b.flow_c2s[i][m], b.cas_B2[i][m], Cmax,
                  b.choke_Gmax);
@@ -884,6 +979,11 @@ void forget_choke_memo() {
 bool& hub_speed_predictions() {
     thread_local bool predict = true;
     return predict;
+}
+
+bool& speed_root_follows_moves() {
+    thread_local bool follow = true;
+    return follow;
 }
 
 long& hub_speed_marches() {
@@ -1508,6 +1608,23 @@ static void finish_chavel(bdLocals& b, int i, int m) {
                  b.isd_i2[i][m], b.isd_p2[i][m], b.isd_Ro2[i][m], b.isd_s2[i][m]);
 }
 
+// Where the element before moved its outlet speed by more than
+// kFollowedMove since the last iteration (the first loss step moves every
+// row, the ten-stage turbine's by 3-44 %, growing smoothly down the path), a
+// row starts its root from its last speed moved by the same ratio: the
+// start's error falls to a few per cent, and the root takes fewer trials.
+// Smaller moves do not carry from row to row and leave the start alone.
+constexpr double kFollowedMove = 1e-2;
+
+static double warm_speed_start(const ChokeMemo& memo, const bdLocals& b, int i, double w_prev) {
+    const ChokeMemo::SpeedMove& move = memo.last_move;
+    if (!h2::speed_root_follows_moves() || move.iter != b.iter || move.elem != i - 1 ||
+        !(std::fabs(move.ratio - 1.0) > kFollowedMove))
+        return w_prev;
+    const double w = w_prev * move.ratio;
+    return w < (1 - kWarmChokeMargin) * memo.Cmax[i] ? w : w_prev;
+}
+
 int ChaVel(int i) {
     // The outlet speed of the previous iteration, before the choke search's
     // trials overwrite it.
@@ -1534,8 +1651,10 @@ int ChaVel(int i) {
     const bool warm = b.IP <= 1 && b.iter >= 1 && memo.solved_in[i] == b.iter - 1 && b.isd_s2[i][m] != 0.0 &&
                       memo.Cmax[i] > 0.0;
     memo.solved_in[i] = b.iter;
-    const double w_warm = warm ? root_below_last_choke(b, i, m, w_prev, memo.Cmax[i], tol)
+    const double w_start = warm ? warm_speed_start(memo, b, i, w_prev) : w_prev;
+    const double w_warm = warm ? root_below_last_choke(b, i, m, w_start, memo.Cmax[i], tol)
                                : std::numeric_limits<double>::quiet_NaN();
+    if (!std::isnan(w_warm) && w_prev > 0.0) memo.last_move = {i, b.iter, w_warm / w_prev};
     if (!std::isnan(w_warm)) {
         b.flow_w2[i][m] = w_warm;
         b.delta[i] = chavel_relative_residual(w_warm);

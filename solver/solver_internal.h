@@ -161,6 +161,12 @@ long& hub_speed_marches();
 // 1e-6 m/s; both reach the same converged state.
 bool& hub_speed_predictions();
 
+// Whether this thread's mean-line outlet-speed roots start from the last
+// speed moved as the element before moved in this iteration, where that
+// move exceeds a per cent (true, the default); off, from the last speed.
+// Both reach the same converged state.
+bool& speed_root_follows_moves();
+
 // While one lives, the per-streamline marches of an expanding turbine row
 // (without loss models in the march) leave out the outlet entropy and static
 // temperature of each streamline: a hub speed search needs the radii and

@@ -2,9 +2,12 @@
 // isentropic duct flow, the choke flow, and a loss-free turbine stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "halvorine2/fluid_plugin.h"
 #include "halvorine2/halvorine2.h"
@@ -475,6 +478,119 @@ TEST_F(ChokeSearch, AFirstIterationSearchBracketsTheShareOfTheRowBefore) {
         h2::test::expect_same_choke_in_fewer_calls(shared, h2::test::counted_choke_search(counted, i));
     }
     b->iter = last;
+}
+
+// In a solve's first iteration a row's search with its loss charged
+// brackets its loss-free choke speed scaled by the ratio of the charged to
+// the loss-free choke speed of the row of its kind searched before it
+// (stator after stator, rotor after rotor) at the same velocity coefficient,
+// as a first iteration's rows have: a loss lowers the speed of the largest
+// flow by a share set mostly by the coefficient. Three rotors and three
+// stators of the solved ten-stage turbine, given the coefficient of those
+// rows, find the choke speed and flow of the search over the whole range,
+// together in fewer property calls than with the loss-free bracket alone
+// (one row's bracket may miss and cost its three checks more).
+TEST_F(ChokeSearch, AFirstIterationChargedSearchBracketsTheShareOfItsKind) {
+    ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, false)));
+    bdLocals* b = get_bdLocals();
+    h2::test::install_test_fluid(b);
+    ASSERT_EQ(bestXN(), 0);
+    const int last = b->iter;
+    h2::test::CountedFluid counted(b);
+    b->iter = 0;
+    long both_calls = 0, free_only_calls = 0;
+    for (int i : {5, 6, 7, 8, 9, 10}) {
+        SCOPED_TRACE(i);
+        b->los_Los[i - 2][0] = b->los_Los[i][0] = b->los_Los[i - 4][0];
+        ASSERT_GT(findGmax(i - 4), 0.0);  // the rows of its kind before it
+        ASSERT_GT(findGmax(i - 2), 0.0);
+        ASSERT_GT(findGmax(i - 1), 0.0);  // the row just before it
+        const auto both = h2::test::counted_choke_search(counted, i);
+        ASSERT_GT(findGmax(i - 1), 0.0);  // the loss-free bracket only: row i came last of its kind
+        const auto free_only = h2::test::counted_choke_search(counted, i);
+        const auto whole = h2::test::counted_choke_search(counted, i);
+        h2::test::expect_same_choke(both, whole);
+        h2::test::expect_same_choke(free_only, whole);
+        both_calls += both.calls;
+        free_only_calls += free_only.calls;
+    }
+    EXPECT_LT(both_calls, free_only_calls);
+    b->iter = last;
+}
+
+// After the first loss step every row's outlet speed moves, by a ratio that
+// grows smoothly down the path (3-44 % on the ten-stage turbine): a root
+// started from its last speed moved as the element before it moved reaches
+// the same converged state as one started from its last speed, in fewer
+// property calls.
+TEST_F(ChokeSearch, ARootStartedAsTheElementBeforeMovedConvergesToTheSameStateInFewerCalls) {
+    struct Solved {
+        int iter = 0;
+        double power = 0.0, eff = 0.0;
+        long calls = 0;
+    };
+    auto solve = [](bool follow) {
+        h2::speed_root_follows_moves() = follow;
+        Solved s;
+        if (!h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, false))) return s;
+        bdLocals* b = get_bdLocals();
+        h2::test::install_test_fluid(b);
+        h2::test::CountedFluid counted(b);
+        counted.reset();
+        if (bestXN() != 0) return s;
+        return Solved{b->iter, b->cyld_Nc, b->cyld_eff, counted.calls()};
+    };
+    const Solved plain = solve(false);
+    const Solved followed = solve(true);
+    ASSERT_GT(plain.iter, 0);
+    EXPECT_EQ(followed.iter, plain.iter);
+    EXPECT_NEAR(followed.power, plain.power, 1e-9 * plain.power);
+    EXPECT_NEAR(followed.eff, plain.eff, 1e-9);
+    EXPECT_LT(followed.calls, plain.calls);
+}
+
+// The outlet pressures a choke search asks, (h, s) of each: one per trial.
+struct DensityRecord {
+    static std::vector<std::pair<double, double>>& asked() {
+        thread_local std::vector<std::pair<double, double>> states;
+        return states;
+    }
+    static FluidFunc& inner() {
+        thread_local FluidFunc f = nullptr;
+        return f;
+    }
+    static double recording(int code, double a, double b, double c, int which) {
+        if (code == H2_FLUID_P_IS) asked().emplace_back(a, b);
+        return inner()(code, a, b, c, which);
+    }
+};
+
+// A choke search asks no trial twice: the flow at the speed its steps answer,
+// loss-free or charged, is that of the trial they took there. Rows 1-4 of the
+// solved ten-stage turbine, searched over the whole range (a first
+// iteration) and around the speeds that search found (the next one).
+TEST_F(ChokeSearch, ASearchAsksNoTrialTwice) {
+    ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, false)));
+    bdLocals* b = get_bdLocals();
+    h2::test::install_test_fluid(b);
+    ASSERT_EQ(bestXN(), 0);
+    const int last = b->iter;
+    DensityRecord::inner() = b->fluid_func;
+    b->fluid_func = &DensityRecord::recording;
+    for (int iter : {0, 1}) {
+        b->iter = iter;
+        for (int i = 1; i <= 4; ++i) {
+            SCOPED_TRACE(testing::Message() << "iteration " << iter << " row " << i);
+            DensityRecord::asked().clear();
+            ASSERT_GT(findGmax(i), 0.0);
+            std::vector<std::pair<double, double>> states = DensityRecord::asked();
+            EXPECT_GT(states.size(), 4u);
+            std::sort(states.begin(), states.end());
+            EXPECT_EQ(std::adjacent_find(states.begin(), states.end()), states.end());
+        }
+        b->iter = last;
+    }
+    b->fluid_func = DensityRecord::inner();
 }
 
 // The flow a row passes at an outlet speed is that of the speed alone,
