@@ -103,6 +103,16 @@ protected:
         fill_slots(b, seed);
         return b;
     }
+    // src made current with the gas plug-in set up as its main and cooling fluid.
+    static void set_up_gas(bdLocals* src) {
+        std::snprintf(src->ModelBase, sizeof src->ModelBase, "%s", H2_PLUGIN_DIR);
+        std::snprintf(src->fluidName, sizeof src->fluidName, "flxb.dll");
+        src->cyld_R = 287.0;
+        src->cyld_k = 1.4;
+        set_bdLocals(src);
+        InitFluid(src->cyld_af);
+        InitcFluid(src->cyld_caf);
+    }
 };
 
 TEST_F(CaseCopy, WholeCopyOfACaseEqualsItFieldByField) {
@@ -246,13 +256,7 @@ TEST_F(CaseCopy, ACopyMadeAgainInItsOwnArraysEqualsAFreshOne) {
     bdLocals* src = make_case(3, 2, 1);
     src->cyld_effx = 0.75;
     src->volout = VoloutInit(10, 4, 3);
-    std::snprintf(src->ModelBase, sizeof src->ModelBase, "%s", H2_PLUGIN_DIR);
-    std::snprintf(src->fluidName, sizeof src->fluidName, "flxb.dll");
-    src->cyld_R = 287.0;
-    src->cyld_k = 1.4;
-    set_bdLocals(src);
-    InitFluid(src->cyld_af);
-    InitcFluid(src->cyld_caf);
+    set_up_gas(src);
     bdLocals* copy = keep(copy_probdata(src, nullptr));
     ASSERT_NE(copy, nullptr);
     double* const kept_array = copy->elem_G1;
@@ -289,13 +293,7 @@ TEST_F(CaseCopy, ACopyMadeAgainInItsOwnArraysEqualsAFreshOne) {
 // source's curves too.
 TEST_F(CaseCopy, ACopyMadeAgainWithItsMaterialHeldKeepsOnlyItsCurves) {
     bdLocals* src = make_case(3, 2, 1);
-    std::snprintf(src->ModelBase, sizeof src->ModelBase, "%s", H2_PLUGIN_DIR);
-    std::snprintf(src->fluidName, sizeof src->fluidName, "flxb.dll");
-    src->cyld_R = 287.0;
-    src->cyld_k = 1.4;
-    set_bdLocals(src);
-    InitFluid(src->cyld_af);
-    InitcFluid(src->cyld_caf);
+    set_up_gas(src);
     src->MatCurve[2][7].value[3] = 123.0;
     src->MatCurve[0][0].factor = 2.0;
     src->MatCurve[4][99].temperature[19] = 700.0;

@@ -68,6 +68,14 @@ double counting_pressure(int code, double a, double b, double c, int which) {
 
 class ChokeSearch : public h2::test::LiveCaseTest {
 protected:
+    // The tests' ten-stage turbine on its mean line in the test fluid,
+    // solved: its case, or null when it does not load or solve.
+    static bdLocals* solved_ten_stage_turbine() {
+        if (!h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, false))) return nullptr;
+        bdLocals* b = get_bdLocals();
+        h2::test::install_test_fluid(b);
+        return bestXN() == 0 ? b : nullptr;
+    }
     // Element 1, a duct of outlet area 0.1 m^2, fed at rest from 1 bar and 300 K.
     void make(const h2::test::TestFluid& fluid = {}) {
         ASSERT_TRUE(h2::test::make_mean_line_path({{0.2, 0.1}, {0.2, 0.1}}, {1e5, 300.0, 1.0, 0.5e5}, fluid));
@@ -463,10 +471,8 @@ TEST_F(ChokeSearch, TheChargedChokeFlowIsOneTheRowCanPass) {
 // search over the whole range (speed to the search's tolerance) in fewer
 // property calls.
 TEST_F(ChokeSearch, AFirstIterationSearchBracketsTheShareOfTheRowBefore) {
-    ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, false)));
-    bdLocals* b = get_bdLocals();
-    h2::test::install_test_fluid(b);
-    ASSERT_EQ(bestXN(), 0);
+    bdLocals* b = solved_ten_stage_turbine();
+    ASSERT_NE(b, nullptr);
     const int last = b->iter;
     h2::test::CountedFluid counted(b);
     b->iter = 0;
@@ -491,10 +497,8 @@ TEST_F(ChokeSearch, AFirstIterationSearchBracketsTheShareOfTheRowBefore) {
 // together in fewer property calls than with the loss-free bracket alone
 // (one row's bracket may miss and cost its three checks more).
 TEST_F(ChokeSearch, AFirstIterationChargedSearchBracketsTheShareOfItsKind) {
-    ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, false)));
-    bdLocals* b = get_bdLocals();
-    h2::test::install_test_fluid(b);
-    ASSERT_EQ(bestXN(), 0);
+    bdLocals* b = solved_ten_stage_turbine();
+    ASSERT_NE(b, nullptr);
     const int last = b->iter;
     h2::test::CountedFluid counted(b);
     b->iter = 0;
@@ -570,10 +574,8 @@ struct DensityRecord {
 // solved ten-stage turbine, searched over the whole range (a first
 // iteration) and around the speeds that search found (the next one).
 TEST_F(ChokeSearch, ASearchAsksNoTrialTwice) {
-    ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, false)));
-    bdLocals* b = get_bdLocals();
-    h2::test::install_test_fluid(b);
-    ASSERT_EQ(bestXN(), 0);
+    bdLocals* b = solved_ten_stage_turbine();
+    ASSERT_NE(b, nullptr);
     const int last = b->iter;
     DensityRecord::inner() = b->fluid_func;
     b->fluid_func = &DensityRecord::recording;
