@@ -33,6 +33,7 @@
 #include "solver/compressor_characteristic.h"
 #include "solver/compressor_limits.h"
 #include "solver/elem_select.h"
+#include "solver/hub_to_tip_march.h"
 #include "solver/path_state.h"
 #include "solver/solved_state_check.h"
 #include "solver/solver_api.h"
@@ -1466,6 +1467,7 @@ void forget_earlier_runs() {
     forget_radial_exit_tubes();
     forget_outlet_answers();
     forget_spread_outlet();
+    forget_resolved_elements();
     start_record() = {};
 }
 
@@ -1534,7 +1536,27 @@ int bestXN(void) {
     }
     try {
         const double G_given = b.elem_G1[0];
-        const int result = solve(b);
+        int result = solve(b);
+        // A solve that failed with a span single steps could not close runs
+        // again with those spans' fast-changing tubes sub-stepped: a solve
+        // whose spans all close keeps its single steps and its cost.
+        if (h2::ResolvedElements& resolved = h2::resolved_elements();
+            result != kDone && resolved.wanted &&
+            resolved.fallback == h2::ResolvedElements::Fallback::later) {
+            // From the case as the first run found it.
+            h2::restore_case_at_start(b);
+            b.elem_G1[0] = G_given;
+            resolved.fallback = h2::ResolvedElements::Fallback::now;
+            result = solve(b);
+            // Failed again: the first run's answer, as it stood.
+            if (result != kDone) {
+                h2::restore_case_at_start(b);
+                b.elem_G1[0] = G_given;
+                resolved.fallback = h2::ResolvedElements::Fallback::off;
+                result = solve(b);
+            }
+            resolved.fallback = h2::ResolvedElements::Fallback::later;
+        }
         const h2::MarchFailure stop = h2::march_failure();
         if (direct_task(b.cyld_VART) && stop.elem >= 0) {
             h2::settle_stopped_march(b);
