@@ -1502,6 +1502,8 @@ void keep_case_at_start(bdLocals& b) {
 
 void forget_case_at_start() { case_at_start().path.forget(); }
 
+bool case_at_start_kept() { return case_at_start().path.taken(); }
+
 void restore_case_at_start(bdLocals& b) {
     const CaseAtStart& start = case_at_start();
     if (!start.path.taken()) return;
@@ -1540,10 +1542,14 @@ int bestXN(void) {
         // A solve that failed with a span single steps could not close runs
         // again with those spans' fast-changing tubes sub-stepped: a solve
         // whose spans all close keeps its single steps and its cost.
+        // Both start from the case as the first run found it, which a
+        // solve that kept no case at its start cannot give back.
         if (h2::ResolvedElements& resolved = h2::resolved_elements();
-            result != kDone && resolved.wanted &&
+            result != kDone && resolved.wanted && h2::case_at_start_kept() &&
             resolved.fallback == h2::ResolvedElements::Fallback::later) {
-            // From the case as the first run found it.
+            struct Later {
+                ~Later() { h2::resolved_elements().fallback = h2::ResolvedElements::Fallback::later; }
+            } const later;
             h2::restore_case_at_start(b);
             b.elem_G1[0] = G_given;
             resolved.fallback = h2::ResolvedElements::Fallback::now;
@@ -1555,7 +1561,6 @@ int bestXN(void) {
                 resolved.fallback = h2::ResolvedElements::Fallback::off;
                 result = solve(b);
             }
-            resolved.fallback = h2::ResolvedElements::Fallback::later;
         }
         const h2::MarchFailure stop = h2::march_failure();
         if (direct_task(b.cyld_VART) && stop.elem >= 0) {

@@ -45,9 +45,10 @@ struct StreamSlopes {
 // number of sub-steps keeps the tube's answer a smooth function of the hub
 // speed (a number growing with the miss jumped between counts and slowed the
 // hub speed searches). `kResolvedShare` is the share that resolves the
-// coarse spans of long blades; the solver still marches every tube in one
-// step (share infinity) until the resolved march's answers past a nozzle's
-// choke are settled (see the README's section on streamlines).
+// coarse spans of long blades; the solver marches every tube in one step
+// (share infinity) and takes it only for the elements of a failed solve whose
+// spans single steps could not close (`ResolvedElements`; see the README's
+// section on streamlines).
 inline constexpr double kResolvedShare = 2e-3;
 
 struct TubeResolution {
@@ -64,9 +65,10 @@ inline TubeResolution& tube_resolution() {
 
 // The elements whose hub speed search could not close the casing with single
 // steps: they march at `kResolvedShare` for the rest of the solve, so that
-// the iterations keep one discretisation of their span. `fallback` false
-// keeps every element at the thread's setting (tests of a span that cannot
-// close). Cleared at the start of every solve.
+// the iterations keep one discretisation of their span; `wanted` notes that
+// a search could not. Both are cleared at the start of every solve;
+// `fallback` is the thread's mode (`NoResolvedFallbackScope` turns it off
+// for tests of a span that cannot close).
 struct ResolvedElements {
     // Whether a span single steps cannot close is searched again resolved
     // (`Fallback::now`), only noted (`later`: the solve is run again with
