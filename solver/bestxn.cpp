@@ -33,6 +33,7 @@
 #include "solver/compressor_characteristic.h"
 #include "solver/compressor_limits.h"
 #include "solver/elem_select.h"
+#include "solver/hub_to_tip_march.h"
 #include "solver/path_state.h"
 #include "solver/solved_state_check.h"
 #include "solver/solver_api.h"
@@ -1466,6 +1467,7 @@ void forget_earlier_runs() {
     forget_radial_exit_tubes();
     forget_outlet_answers();
     forget_spread_outlet();
+    forget_resolved_elements();
     start_record() = {};
 }
 
@@ -1499,6 +1501,8 @@ void keep_case_at_start(bdLocals& b) {
 }
 
 void forget_case_at_start() { case_at_start().path.forget(); }
+
+bool case_at_start_kept() { return case_at_start().path.taken(); }
 
 void restore_case_at_start(bdLocals& b) {
     const CaseAtStart& start = case_at_start();
@@ -1534,7 +1538,30 @@ int bestXN(void) {
     }
     try {
         const double G_given = b.elem_G1[0];
-        const int result = solve(b);
+        int result = solve(b);
+        // A solve that failed with a span single steps could not close runs
+        // again with those spans' fast-changing tubes sub-stepped: a solve
+        // whose spans all close keeps its single steps and its cost.
+        // Both start from the case as the first run found it, which a
+        // solve that kept no case at its start cannot give back.
+        if (h2::ResolvedElements& resolved = h2::resolved_elements();
+            result != kDone && resolved.wanted && h2::case_at_start_kept() &&
+            resolved.fallback == h2::ResolvedElements::Fallback::later) {
+            struct Later {
+                ~Later() { h2::resolved_elements().fallback = h2::ResolvedElements::Fallback::later; }
+            } const later;
+            h2::restore_case_at_start(b);
+            b.elem_G1[0] = G_given;
+            resolved.fallback = h2::ResolvedElements::Fallback::now;
+            result = solve(b);
+            // Failed again: the first run's answer, as it stood.
+            if (result != kDone) {
+                h2::restore_case_at_start(b);
+                b.elem_G1[0] = G_given;
+                resolved.fallback = h2::ResolvedElements::Fallback::off;
+                result = solve(b);
+            }
+        }
         const h2::MarchFailure stop = h2::march_failure();
         if (direct_task(b.cyld_VART) && stop.elem >= 0) {
             h2::settle_stopped_march(b);

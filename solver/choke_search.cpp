@@ -25,6 +25,7 @@
 #include "physics/profile_class.h"
 #include "physics/section_losses.h"
 #include "solver/gravity_head.h"
+#include "solver/hub_to_tip_march.h"
 #include "solver/loss_step.h"
 #include "solver/meanline_triangle.h"
 #include "solver/post_throat.h"
@@ -1714,10 +1715,11 @@ int ChaVel2D(int i) {
     // span passes its flow: the speed bound is the isentropic outlet's.
     // Its trials turn the middle streamline's outlet by a deviation that,
     // as in the hub speed search, reads nothing the trial speed moves.
-    const double Cmax = [&] {
+    const auto speed_bound = [&] {
         const h2::DeviationHeldScope deviation_held(b.iter >= 1 ? b.cyld_nr : 0);
         return choke_search(b, i, false, true);
-    }();
+    };
+    double Cmax = speed_bound();
     if (Cmax < 0.0) return 1;
     const int m = h2::mid_stream(b);
     if (i == 0) {
@@ -1731,8 +1733,7 @@ int ChaVel2D(int i) {
         // steps (bounded by Cmax): the walk climbs from it at once, where
         // the root's steps from Cmax/2 and the climb from there took five
         // times the property calls to reach the same speed.
-        bool closed = false;
-        {
+        const auto search = [&] {
             // The search's marches need the radii and speeds they reach; the
             // march it leaves in place is completed below.
             const h2::FlowOnlyMarches trials;
@@ -1751,7 +1752,7 @@ int ChaVel2D(int i) {
             }
             b.flow_w2[i][0] = walk;
             b.delta[i] = std::fabs(defect);
-            closed = -defect <= kClosedMarch && march_admissible(b, i);
+            bool closed = -defect <= kClosedMarch && march_admissible(b, i);
             if (closed) {
                 if (const double low = lowest_hub_root(b, i, walk); !std::isnan(low)) {
                     walk = low;
@@ -1769,6 +1770,32 @@ int ChaVel2D(int i) {
                 // (result 3 for the choke it named).
                 b.flow_w2[i][0] = w;
                 b.delta[i] = std::fabs(chavel2d_residual(w));
+            }
+            return closed;
+        };
+        bool closed = search();
+        // A span whose casing single steps cannot close: noted, so that a
+        // solve that fails is run again with the fallback; in that run it
+        // is searched again with its fast-changing tubes sub-stepped and
+        // keeps that march for the rest of the solve. A flow the sub-stepped
+        // tubes cannot pass either lies past the span's reach: the element
+        // is refused as single steps refuse it, and stays at single steps.
+        h2::ResolvedElements& resolved = h2::resolved_elements();
+        using Fallback = h2::ResolvedElements::Fallback;
+        if (!closed && !resolved.has(i) && resolved.fallback != Fallback::off &&
+            !(h2::tube_resolution().share <= h2::kResolvedShare)) {
+            resolved.wanted = true;
+            if (resolved.fallback == Fallback::now) {
+                resolved.set(i, true);
+                Cmax = speed_bound();
+                if (Cmax < 0.0) return 1;
+                closed = search();
+                if (!closed) {
+                    resolved.set(i, false);
+                    Cmax = speed_bound();
+                    if (Cmax < 0.0) return 1;
+                    closed = search();
+                }
             }
         }
         h2::complete_flow_only_march(b, i);

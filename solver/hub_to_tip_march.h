@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "halvorine2/case_block.h"
 
@@ -44,9 +45,10 @@ struct StreamSlopes {
 // number of sub-steps keeps the tube's answer a smooth function of the hub
 // speed (a number growing with the miss jumped between counts and slowed the
 // hub speed searches). `kResolvedShare` is the share that resolves the
-// coarse spans of long blades; the solver still marches every tube in one
-// step (share infinity) until the resolved march's answers past a nozzle's
-// choke are settled (see the README's section on streamlines).
+// coarse spans of long blades; the solver marches every tube in one step
+// (share infinity) and takes it only for the elements of a failed solve whose
+// spans single steps could not close (`ResolvedElements`; see the README's
+// section on streamlines).
 inline constexpr double kResolvedShare = 2e-3;
 
 struct TubeResolution {
@@ -60,6 +62,62 @@ inline TubeResolution& tube_resolution() {
     thread_local TubeResolution resolution;
     return resolution;
 }
+
+// The elements whose hub speed search could not close the casing with single
+// steps: they march at `kResolvedShare` for the rest of the solve, so that
+// the iterations keep one discretisation of their span; `wanted` notes that
+// a search could not. Both are cleared at the start of every solve;
+// `fallback` is the thread's mode (`NoResolvedFallbackScope` turns it off
+// for tests of a span that cannot close).
+struct ResolvedElements {
+    // Whether a span single steps cannot close is searched again resolved
+    // (`Fallback::now`), only noted (`later`: the solve is run again with
+    // the fallback when it fails), or neither (`off`).
+    enum class Fallback { off, later, now };
+    Fallback fallback = Fallback::later;
+    bool wanted = false;
+    std::vector<bool> elements;
+
+    bool has(int i) const { return i >= 0 && static_cast<std::size_t>(i) < elements.size() && elements[i]; }
+    void set(int i, bool on) {
+        if (i < 0) return;
+        if (static_cast<std::size_t>(i) >= elements.size())
+            elements.resize(static_cast<std::size_t>(i) + 1, false);
+        elements[static_cast<std::size_t>(i)] = on;
+    }
+};
+
+inline ResolvedElements& resolved_elements() {
+    thread_local ResolvedElements record;
+    return record;
+}
+
+inline void forget_resolved_elements() {
+    resolved_elements().elements.clear();
+    resolved_elements().wanted = false;
+}
+
+// The resolution element i marches at: the thread's, or the resolved share
+// where the element fell back to it.
+inline TubeResolution resolution_of(int i) {
+    TubeResolution res = tube_resolution();
+    if (resolved_elements().has(i)) res.share = std::fmin(res.share, kResolvedShare);
+    return res;
+}
+
+// Stops the fallback within its scope.
+class NoResolvedFallbackScope {
+public:
+    NoResolvedFallbackScope() : saved_(resolved_elements().fallback) {
+        resolved_elements().fallback = ResolvedElements::Fallback::off;
+    }
+    ~NoResolvedFallbackScope() { resolved_elements().fallback = saved_; }
+    NoResolvedFallbackScope(const NoResolvedFallbackScope&) = delete;
+    NoResolvedFallbackScope& operator=(const NoResolvedFallbackScope&) = delete;
+
+private:
+    ResolvedElements::Fallback saved_;
+};
 
 namespace march_detail {
 
@@ -98,7 +156,7 @@ double march_hub_to_tip(bdLocals& b, int i, Stage&& stage) {
     const double h = b.ZAG;
     double* w = b.flow_w2[i];
     double* r = b.flow_r2[i];
-    const TubeResolution& resolution = tube_resolution();
+    const TubeResolution resolution = resolution_of(i);
     const double span = std::fabs(b.bld_Rt2[i] - r[0]);
     // Streamline j + 1 from j by the slopes at j - 1, j and j + 1 weighted
     // ka, kb and kc over the divisor d.

@@ -45,6 +45,8 @@ void settle_stopped_march(bdLocals& b);
 // solving thread.
 void keep_case_at_start(bdLocals& b);
 void restore_case_at_start(bdLocals& b);
+// Whether this solve kept its case at its start.
+bool case_at_start_kept();
 void forget_case_at_start();
 
 // The power of a direct task's last iteration and of the one before, W, and

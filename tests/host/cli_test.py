@@ -110,8 +110,14 @@ def check_summary():
     expect(not re.search(r"\b(nan|inf)\b", summary, re.I), "no nan or inf: " + summary)
     expect(summary_line(summary, "machine").startswith("turbine"), "an unsolved turbine is a turbine")
     expect(summary_line(summary, "inlet").endswith("total enthalpy 1.00625e+06 J/kg"), "the given enthalpy")
-    # Long blades on three streamlines asked a pressure their span cannot reach.
-    r = host("run", os.path.join(SOURCE, "tests", "solver", "data", "long_blades_task20.dat"))
+    # Long blades on two streamlines asked a pressure their span cannot reach,
+    # with single steps or sub-stepped stream tubes.
+    with open(os.path.join(SOURCE, "tests", "solver", "data", "long_blades_task20.dat")) as f:
+        text = f.read().replace("2  3  50  0  2  20", "2  2  50  0  2  20", 1)
+        text = text.replace("1006250  400000   200000", "1006250  400000   300000", 1)
+    with open("unreached.dat", "w") as f:
+        f.write(text)
+    r = host("run", "unreached.dat")
     summary = r.stdout[r.stdout.rindex("==== Summary of"):]
     expect("Pressure not met" in r.stdout and summary_line(summary, "machine").startswith("turbine"),
            "a failed turbine run says why and stays a turbine")

@@ -17,6 +17,7 @@
 
 #include "case/case_fields.h"
 #include "halvorine2/halvorine2.h"
+#include "solver/hub_to_tip_march.h"
 #include "solver/solver_api.h"
 #include "solver/solver_internal.h"
 #include "tests/support/captured_console.h"
@@ -396,7 +397,8 @@ TEST_F(InverseTaskStart, FirstVelocitiesDoNotChooseTheAnswer) {
 }
 
 // Long blades on three streamlines asked an outlet pressure whose flow lies
-// above any the span's march can close: the run ends on the divergence guard
+// above any the span's march can close with one step per stream tube (the
+// run again with sub-stepped tubes switched off): the run ends on the divergence guard
 // with one line naming the element and the cause, and the fields a host reads
 // hold the last march that closed, a physical state with no NaN and no 1e20:
 // the turbine expands, passes at its outlet the flow it took in, and every
@@ -407,6 +409,7 @@ TEST_F(InverseTaskStart, ASpanThatCannotCloseSaysSoAndKeepsAClosedMarch) {
     ASSERT_EQ(load_data(H2_SOURCE_DIR "/tests/solver/data/long_blades_task20.dat"), 0);
     b->IPI = b->IPO = 0;
     h2::test::CapturedConsole console;
+    const h2::NoResolvedFallbackScope single_steps;
     EXPECT_EQ(bestXN(), 5);
     const std::string text = console.text();
     // The kept march's figures come first, the cause after them.
@@ -585,7 +588,9 @@ namespace {
 // span mean of the streamlines it leaves: on two streamlines the middle
 // streamline is the casing's, which the march took down to its pressure with
 // the hub's far above it. Two streamlines at 2 bar met the pressure in the
-// first iteration and lost it under the losses of the next; they solve.
+// first iteration and lost it under the losses of the next; they solve. At
+// 1.5 bar one step per stream tube closes the span at no flow that meets the
+// pressure; the run again with the nozzle's tubes sub-stepped solves.
 TEST_F(TurbineGivenPressure, LongBladesEndWithTheirPressureOrItsLine) {
     struct Case {
         int nr;
@@ -593,7 +598,7 @@ TEST_F(TurbineGivenPressure, LongBladesEndWithTheirPressureOrItsLine) {
         int result;
     };
     for (const Case c :
-         {Case{2, 300000.0, 5}, Case{2, 200000.0, 0}, Case{2, 150000.0, 5}, Case{9, 200000.0, 0}}) {
+         {Case{2, 300000.0, 5}, Case{2, 200000.0, 0}, Case{2, 150000.0, 0}, Case{9, 200000.0, 0}}) {
         SCOPED_TRACE(testing::Message() << c.nr << " streamlines, " << c.p2 << " Pa");
         ASSERT_TRUE(load_long_blades(c.nr, c.p2));
         h2::test::CapturedConsole console;
@@ -755,6 +760,31 @@ TEST_F(TurbineGivenPressure, LongBladesPastTheNozzlesChokePassNearlyTheirThroats
     }
 }
 
+// Five streamlines of the long blades cannot close the nozzle's span with one
+// step per stream tube at any flow near the one 1.5 or 1 bar asks (the hub
+// tube's speed falls from 760 to 435 m/s across it): the element's search
+// falls back to sub-stepped tubes and keeps them for the solve. Both points
+// end 0, meet the pressure asked with the span mean over stream tubes of
+// equal flow, pass at the outlet the flow taken in, and pass between half
+// and all of the nozzles' isentropic critical flow (as above). With the
+// fallback off both end 5.
+TEST_F(TurbineGivenPressure, LongBladesOnFiveStreamlinesSolvePastChokeWithSubSteppedTubes) {
+    constexpr double k = 1.4, R = 287.05, p0 = 400000.0, T0 = 1000.0;
+    const double throat = std::numbers::pi * 0.2 * 0.11 * std::sin(18.0 * std::numbers::pi / 180.0);
+    const double critical =
+        throat * p0 * std::sqrt(k / (R * T0)) * std::pow(2.0 / (k + 1.0), (k + 1.0) / (2.0 * (k - 1.0)));
+    for (const double p2 : {150000.0, 100000.0}) {
+        SCOPED_TRACE(testing::Message() << p2 << " Pa");
+        ASSERT_TRUE(load_long_blades(5, p2));
+        h2::test::CapturedConsole console;
+        ASSERT_EQ(bestXN(), 0) << get_bdLocals()->err_text;
+        const bdLocals* b = get_bdLocals();
+        EXPECT_LE(std::fabs(outlet_tube_mean(*b) / p2 - 1.0), b->acc_limit);
+        EXPECT_NEAR(b->cyld_Gout, b->cyld_G, 1e-9 * b->cyld_G);
+        EXPECT_GT(b->elem_G1[0], 0.5 * critical);
+        EXPECT_LT(b->elem_G1[0], critical);
+    }
+}
 }  // namespace
 
 namespace {
