@@ -1553,9 +1553,15 @@ int bestXN(void) {
             h2::restore_case_at_start(b);
             b.elem_G1[0] = G_given;
             resolved.fallback = h2::ResolvedElements::Fallback::now;
+            put_dump(
+                "\nA streamline span did not close on its casing (result %d): solving again from the case as "
+                "given, with that span's fast-changing stream tubes sub-stepped\n\n",
+                result);
             result = solve(b);
             // Failed again: the first run's answer, as it stood.
             if (result != kDone) {
+                put_dump("\nThe sub-stepped solve failed too (result %d): solving again as first run\n\n",
+                         result);
                 h2::restore_case_at_start(b);
                 b.elem_G1[0] = G_given;
                 resolved.fallback = h2::ResolvedElements::Fallback::off;
