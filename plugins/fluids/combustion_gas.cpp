@@ -86,13 +86,11 @@ const Mixture& mixture_for(int which, double c, Mixture& local) {
 }
 
 double gas_property(int code, double a, double b, double c, int which) {
+    if (h2fluid::is_host_notice(code)) return 0.0;
     switch (code) {
         case H2_FLUID_DRYNESS:
             return kDry;
         case H2_FLUID_REFERENCE:
-        case H2_FLUID_ELEMENT_P0:
-        case H2_FLUID_MODULE_SETUP:
-        case H2_FLUID_CHOKE_FLAG:
             return 0.0;
         case H2_FLUID_SETUP: {
             if (!usable(c)) return kRefused;

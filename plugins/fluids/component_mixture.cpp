@@ -137,6 +137,7 @@ MixtureState* thread_state(int which, bool setup) {
 }
 
 double mixture_property(int code, double a, double b, double c, int which) {
+    if (h2fluid::is_host_notice(code)) return 0.0;
     switch (code) {
         case H2_FLUID_SETUP: {
             const int index =
@@ -147,9 +148,6 @@ double mixture_property(int code, double a, double b, double c, int which) {
         case H2_FLUID_DRYNESS:
             return kDry;
         case H2_FLUID_REFERENCE:
-        case H2_FLUID_ELEMENT_P0:
-        case H2_FLUID_MODULE_SETUP:
-        case H2_FLUID_CHOKE_FLAG:
             return 0.0;
         default:
             break;

@@ -71,6 +71,13 @@ int init_from_case(bdLocals* block, int slot, int selector) {
 
 inline bool positive(double x) { return std::isfinite(x) && x > 0.0; }
 
+// The codes by which the host tells every model of an element's inlet
+// pressure, a module's set-up and a choke search; a model that keeps no use
+// for them answers 0.
+inline bool is_host_notice(int code) {
+    return code == H2_FLUID_ELEMENT_P0 || code == H2_FLUID_MODULE_SETUP || code == H2_FLUID_CHOKE_FLAG;
+}
+
 // A property function for a model whose state holds a reference state
 // (T_ref, p_ref) and is set up from two constants, in block form: it answers
 // from the state in `block` (the calling thread's fluidLocals block of the
@@ -100,6 +107,7 @@ double property_in(void* block, int code, double a, double b, double /*c*/) {
             if (block != nullptr && tag_word == 0) s = new (block) State{};
         }
         if (s == nullptr) return setup_code ? kSetupFailed : H2_FLUID_NO_ANSWER;
+        if (is_host_notice(code)) return 0.0;
         switch (code) {
             case H2_FLUID_REFERENCE:
                 if (!positive(a) || !positive(b)) return kSetupFailed;
@@ -108,10 +116,6 @@ double property_in(void* block, int code, double a, double b, double /*c*/) {
                 return 0.0;
             case H2_FLUID_SETUP:
                 return Set(*s, a, b) ? 0.0 : kSetupFailed;
-            case H2_FLUID_ELEMENT_P0:
-            case H2_FLUID_MODULE_SETUP:
-            case H2_FLUID_CHOKE_FLAG:
-                return 0.0;
             default:
                 break;
         }

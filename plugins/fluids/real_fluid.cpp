@@ -244,6 +244,7 @@ RealState* thread_state(int which, bool setup) {
 }
 
 double real_property(int code, double a, double b, double c, int which) {
+    if (h2fluid::is_host_notice(code)) return 0.0;
     switch (code) {
         case H2_FLUID_SETUP: {
             const char* name = h2fluid::is_text_address(c) ? h2_fluid_text(c) : kDefaultSetupFile;
@@ -255,9 +256,6 @@ double real_property(int code, double a, double b, double c, int which) {
             return index < 0 ? kSetupFailed : 0.0;
         }
         case H2_FLUID_REFERENCE:
-        case H2_FLUID_ELEMENT_P0:
-        case H2_FLUID_MODULE_SETUP:
-        case H2_FLUID_CHOKE_FLAG:
             return 0.0;
         default:
             break;

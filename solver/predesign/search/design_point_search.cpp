@@ -787,25 +787,10 @@ int worker_count(const bdLocals& caller, int points) {
     return std::max(1, std::min(n, points));
 }
 
-// Both runners return the number of points merged.
-int run_serial(bdLocals& caller, const SearchInputs& in, SearchState& st, Dispatcher& d, int ndim) {
-    // Every point's cases load the same few plug-ins: resolved once per search.
-    const platform::PluginBatch plugins;
-    PointRunner runner(in);
-    Job job{};
-    int merged = 0;
-    while (d.next(job)) {
-        PointOutcome out = runner.run(job);
-        merge(caller, in, st, out, ndim);
-        release_case(out.flow);
-        set_bdLocals(&caller);
-        ++merged;
-    }
-    return merged;
-}
-
-int run_parallel(bdLocals& caller, const SearchInputs& in, SearchState& st, Dispatcher& d, int ndim,
-                 int workers, int first) {
+// The search's points on `workers` threads, the calling thread one of them
+// (alone with one worker); the number of points merged.
+int run_points(bdLocals& caller, const SearchInputs& in, SearchState& st, Dispatcher& d, int ndim,
+               int workers, int first) {
     std::mutex lock;
     std::condition_variable ready;
     std::deque<std::unique_ptr<PointOutcome>> results;  // by index - first
@@ -1032,8 +1017,7 @@ int search(bdLocals& caller, int first, int end, const char* key) {
     SearchState st;
     const int points = std::max(0, end - first);
     const int workers = worker_count(caller, points);
-    const int merged = workers <= 1 ? run_serial(caller, in, st, d, ndim)
-                                    : run_parallel(caller, in, st, d, ndim, workers, first);
+    const int merged = run_points(caller, in, st, d, ndim, workers, first);
     set_bdLocals(&caller);
     const bool aborted = d.aborted();
     // A worker that stopped on a fault (no memory for a point's result) takes
