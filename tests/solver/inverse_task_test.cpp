@@ -26,6 +26,7 @@
 #include "tests/support/kept_line.h"
 #include "tests/support/march_only.h"
 #include "tests/support/mean_line_path.h"
+#include "tests/support/state_balances.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tube_mean.h"
 
@@ -783,6 +784,10 @@ TEST_F(TurbineGivenPressure, LongBladesOnFiveStreamlinesSolvePastChokeWithSubSte
         EXPECT_NEAR(b->cyld_Gout, b->cyld_G, 1e-9 * b->cyld_G);
         EXPECT_GT(b->elem_G1[0], 0.5 * critical);
         EXPECT_LT(b->elem_G1[0], critical);
+        // The sub-stepped span's stored state: continuity at every station,
+        // h0 = h + c^2/2, Euler's work and rothalpy through the rotor.
+        const auto misses = h2::test::state_balance_misses(*b);
+        EXPECT_TRUE(misses.empty()) << h2::test::describe(misses);
     }
 }
 }  // namespace
