@@ -112,9 +112,9 @@ OutletAnswers& outlet_answers() {
 }
 
 // Of two kept answers to the same question, the one that answers (x, y); the
-// first when neither does.
-const h2::KnownAnswer& either(const h2::KnownAnswer& first, const h2::KnownAnswer& second, double x, double y) {
-    return first.holds(x, y) || !second.holds(x, y) ? first : second;
+// first when neither does or there is no second.
+const h2::KnownAnswer& either(const h2::KnownAnswer& first, const h2::KnownAnswer* second, double x, double y) {
+    return second == nullptr || first.holds(x, y) || !second->holds(x, y) ? first : *second;
 }
 
 // A: velocity triangle, row terms and thermodynamic state at the outlet of i.
@@ -132,16 +132,18 @@ void outlet_state(bdLocals& b, int i, bool turbine, bool compressor) {
     kept.p2x.assign(static_cast<std::size_t>(b.cyld_nr), {});
     // What the span march left in place asked at its outlets: the blade
     // flow's state, before anything mixes into it.
-    const h2::MarchOutletAnswers& march = h2::march_outlet_answers();
-    const bool marched = march.site.is(b, i) && march.a2.size() == static_cast<std::size_t>(b.cyld_nr);
+    // (A single streamline has no span to march.)
+    const h2::MarchOutletAnswers* march = b.cyld_nr > 1 ? &h2::march_outlet_answers() : nullptr;
+    const bool marched = march != nullptr && march->site.is(b, i) &&
+                         march->a2.size() == static_cast<std::size_t>(b.cyld_nr);
     for (int j = 0; j < b.cyld_nr; ++j) {
         // The residual at the speed found asked at this streamline's outlet.
         const bool searched = residual.site.is(b, i, j);
         const h2::KnownAnswer none{};
         const auto k = static_cast<std::size_t>(j);
-        const h2::KnownAnswer& march_s2 = marched ? march.s2[k] : none;
-        const h2::KnownAnswer& march_a2 = marched ? march.a2[k] : none;
-        const h2::KnownAnswer& march_Ro2 = marched ? march.Ro2[k] : none;
+        const h2::KnownAnswer* march_s2 = marched ? &march->s2[k] : nullptr;
+        const h2::KnownAnswer* march_a2 = marched ? &march->a2[k] : nullptr;
+        const h2::KnownAnswer* march_Ro2 = marched ? &march->Ro2[k] : nullptr;
         const h2::KnownAnswer& s_known = searched ? residual.s2 : none;
         // The entropy of (p2, i2r) asked below, which i2 may equal.
         h2::KnownAnswer s2r{};
