@@ -66,7 +66,28 @@ struct Row {
     // radii): the interpolation at any radius answers that value.
     bool held_gauging;
     double gauging;
+    // Where the stages leave what they ask at their outlets.
+    h2::MarchOutletAnswers* kept;
 };
+
+// The answers of element i's marches, started afresh for another element
+// (or case, or fluid) than the last one kept.
+h2::MarchOutletAnswers* kept_answers(const bdLocals& b, int i) {
+    h2::MarchOutletAnswers& kept = h2::march_outlet_answers();
+    const auto streams = static_cast<std::size_t>(std::max(b.cyld_nr, 1));
+    if (!kept.site.is(b, i) || kept.a2.size() != streams) {
+        kept.site = h2::AnswerSite::at(b, i);
+        kept.s2.assign(streams, {});
+        kept.a2.assign(streams, {});
+        kept.Ro2.assign(streams, {});
+    }
+    return &kept;
+}
+
+// Keeps the answer v to a question asked at (p, h) on streamline k.
+void keep(std::vector<h2::KnownAnswer>& answers, int k, double p, double h, double v) {
+    if (k >= 0 && static_cast<std::size_t>(k) < answers.size()) answers[static_cast<std::size_t>(k)] = {p, h, v, true};
+}
 
 Row row_of(const bdLocals& b, int i) {
     const int m = h2::mid_stream(b);
@@ -90,6 +111,7 @@ Row row_of(const bdLocals& b, int i) {
     row.gravity = set_sect_disp0(i) != 0                             ? Gravity::radial
                   : set_sect_disp1(i) != 0 || set_sect_disp2(i) != 0 ? Gravity::axial
                                                                      : Gravity::none;
+    row.kept = kept_answers(b, i);
     return row;
 }
 
@@ -267,12 +289,17 @@ double outlet_state(bdLocals& b, const Row& row, int i, int k, double w, bool fl
     }
     // Ideal expansion to the speed w / phi.
     const double phi = b.los_Los[i][k];
-    b.isd_p2[i][k] = fluid(b, H2_FLUID_P_IS, i2wx - W / (2.0 * phi * phi), b.isd_s1[i][k], i);
-    *a = fluid(b, H2_FLUID_SOUND_PI, b.isd_p2[i][k], h2, i);
+    const double p2 = b.isd_p2[i][k] =
+        fluid(b, H2_FLUID_P_IS, i2wx - W / (2.0 * phi * phi), b.isd_s1[i][k], i);
+    *a = fluid(b, H2_FLUID_SOUND_PI, p2, h2, i);
+    keep(row.kept->a2, k, p2, h2, *a);
     b.isd_a2[i][k] = *a;
-    *expanded = {phi, i2wx, b.isd_p2[i][k], *a};
+    *expanded = {phi, i2wx, p2, *a};
     if (b.ICLos != 0) (void)section_losses(i, k);
-    if (!flow_only) b.isd_s2[i][k] = fluid(b, H2_FLUID_S_PI, b.isd_p2[i][k], h2, i);
+    if (!flow_only) {
+        b.isd_s2[i][k] = fluid(b, H2_FLUID_S_PI, p2, h2, i);
+        keep(row.kept->s2, k, p2, h2, b.isd_s2[i][k]);
+    }
     return h2;
 }
 
@@ -358,6 +385,7 @@ h2::StreamSlopes blade_stage(bdLocals& b, const Row& row, int i, int k, bool bet
     b.isd_i2[i][k] = h2;
     if (!flow_only) b.isd_T2[i][k] = fluid(b, H2_FLUID_T_PI, b.isd_p2[i][k], h2, i);
     b.isd_Ro2[i][k] = fluid(b, H2_FLUID_RHO_PI, b.isd_p2[i][k], h2, i);
+    keep(row.kept->Ro2, k, b.isd_p2[i][k], h2, b.isd_Ro2[i][k]);
 
     // Radial equilibrium along the stream function: continuity gives dr/dG;
     // the curvature, slope, lean, blade force and rotation give dw/dG, with
@@ -395,8 +423,14 @@ void complete_flow_only_march(bdLocals& b, int i) {
         if (!flow_only_stage(b, row, i, k)) continue;
         const double p2 = b.isd_p2[i][k], h2 = b.isd_i2[i][k];
         b.isd_s2[i][k] = fluid(b, H2_FLUID_S_PI, p2, h2, i);
+        keep(row.kept->s2, k, p2, h2, b.isd_s2[i][k]);
         b.isd_T2[i][k] = fluid(b, H2_FLUID_T_PI, p2, h2, i);
     }
+}
+
+MarchOutletAnswers& march_outlet_answers() {
+    thread_local MarchOutletAnswers kept;
+    return kept;
 }
 
 }  // namespace h2

@@ -339,7 +339,20 @@ double gap_radial_velocity(const bdLocals& b, int i, int n, int j, double cu) {
     return 0.0;
 }
 
-void carry_section(bdLocals& b, int i, int j) {
+// What the carry-over of element i asks of the path once for all its
+// streamlines: whether an angular element follows, whether the velocity head
+// is dumped, and whether the totals carry unchanged into the next inlet.
+struct ElementCarry {
+    bool angular_next = false;
+    bool dumps = false;
+    bool carried = false;
+};
+
+ElementCarry element_carry(const bdLocals& b, int i) {
+    return {next_angular(i) != 0, velocity_dump(b, i), carries_totals(b, i)};
+}
+
+void carry_section(bdLocals& b, int i, int j, const ElementCarry& carry) {
     const int n = i + 1;
     // An inlet volute delivers into the ring in front of its stage, a radial
     // station: read as a volute's tangential exit, the next inlet took its
@@ -375,14 +388,14 @@ void carry_section(bdLocals& b, int i, int j) {
     double cu = 0.0;
     double cm = 0.0;
     bool gap_station = false;
-    if (next_angular(i) != 0) {
+    if (carry.angular_next) {
         b.flow_c1u[n][j] = cu = c2u;
         b.flow_c1z[n][j] = b.flow_c2z[i][j];
         b.flow_c1r[n][j] = b.flow_c2r[i][j];
         cm = b.flow_c1s[n][j] = b.flow_c1r[n][j];
     } else {
         // Angular momentum is kept unless the velocity head is dumped into a plenum.
-        const bool dump = velocity_dump(b, i);
+        const bool dump = carry.dumps;
         cu = dump ? 0.0 : (r1 == 0.0 ? c2u : c2u * b.flow_r2[i][j] / r1);
         const double d1 = b.bld_d1[n];
         const double annulus = b.bld_l1[n] * d1;
@@ -429,7 +442,7 @@ void carry_section(bdLocals& b, int i, int j) {
             cm = b.flow_c1s[n][j] = h2::plane_length(b.flow_c1r[n][j], b.flow_c1z[n][j]);
         else
             cm = cu;
-        if (!angular && !gap_station && !next_exchanger && carries_totals(b, i)) {
+        if (!angular && !gap_station && !next_exchanger && carry.carried) {
             // The inlet's static state follows its speed; across a change of
             // annulus the speed passes the exit's flux at the inlet's density.
             const bool sized = analysis && (sect == kSectRadial || sect == kSectAxial);
@@ -636,7 +649,8 @@ void leakage_losses(bdLocals& b) {
 
 void carry_over(bdLocals& b) {
     for (int i = 0; i < b.cyld_ns; ++i) {
-        for (int j = 0; j < b.cyld_nr; ++j) carry_section(b, i, j);
+        const ElementCarry carry = element_carry(b, i);
+        for (int j = 0; j < b.cyld_nr; ++j) carry_section(b, i, j, carry);
         // The element behind a radial exit takes its stream surfaces, or a volute the span mixed out;
         // an inlet metal angle that follows the flow follows the fed one.
         const int n = i + 1;

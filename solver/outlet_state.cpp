@@ -111,6 +111,12 @@ OutletAnswers& outlet_answers() {
     return answers;
 }
 
+// Of two kept answers to the same question, the one that answers (x, y); the
+// first when neither does or there is no second.
+const h2::KnownAnswer& either(const h2::KnownAnswer& first, const h2::KnownAnswer* second, double x, double y) {
+    return second == nullptr || first.holds(x, y) || !second->holds(x, y) ? first : *second;
+}
+
 // A: velocity triangle, row terms and thermodynamic state at the outlet of i.
 void outlet_state(bdLocals& b, int i, bool turbine, bool compressor) {
     const bool rotor = h2::is_rotor(b, i);
@@ -124,10 +130,20 @@ void outlet_state(bdLocals& b, int i, bool turbine, bool compressor) {
     kept.site = h2::AnswerSite::at(b, i);
     kept.Ro2.assign(static_cast<std::size_t>(b.cyld_nr), {});
     kept.p2x.assign(static_cast<std::size_t>(b.cyld_nr), {});
+    // What the span march left in place asked at its outlets: the blade
+    // flow's state, before anything mixes into it.
+    // (A single streamline has no span to march.)
+    const h2::MarchOutletAnswers* march = b.cyld_nr > 1 ? &h2::march_outlet_answers() : nullptr;
+    const bool marched = march != nullptr && march->site.is(b, i) &&
+                         march->a2.size() == static_cast<std::size_t>(b.cyld_nr);
     for (int j = 0; j < b.cyld_nr; ++j) {
         // The residual at the speed found asked at this streamline's outlet.
         const bool searched = residual.site.is(b, i, j);
         const h2::KnownAnswer none{};
+        const auto k = static_cast<std::size_t>(j);
+        const h2::KnownAnswer* march_s2 = marched ? &march->s2[k] : nullptr;
+        const h2::KnownAnswer* march_a2 = marched ? &march->a2[k] : nullptr;
+        const h2::KnownAnswer* march_Ro2 = marched ? &march->Ro2[k] : nullptr;
         const h2::KnownAnswer& s_known = searched ? residual.s2 : none;
         // The entropy of (p2, i2r) asked below, which i2 may equal.
         h2::KnownAnswer s2r{};
@@ -147,7 +163,8 @@ void outlet_state(bdLocals& b, int i, bool turbine, bool compressor) {
         // the flow, its entropy below the blade flow's own.
         double p_blade = p2;
         auto entropy_r = [&] {
-            const double s = fluid_known(b, H2_FLUID_S_PI, p_blade, b.isd_i2r[i][j], i, s_known);
+            const double s = fluid_known(b, H2_FLUID_S_PI, p_blade, b.isd_i2r[i][j], i,
+                                         either(s_known, march_s2, p_blade, b.isd_i2r[i][j]));
             s2r = {p_blade, b.isd_i2r[i][j], s, true};
             return s;
         };
@@ -161,7 +178,9 @@ void outlet_state(bdLocals& b, int i, bool turbine, bool compressor) {
                 i2 += rise;
                 p2 += b.elem_dPr[i] + b.elem_dPdu[i];
                 if ((rise != 0.0 || p2 != p_blade) &&
-                    mixed_out_velocity(b, i, j, p_blade, searched ? residual.Ro2 : none))
+                    mixed_out_velocity(b, i, j, p_blade,
+                                       either(searched ? residual.Ro2 : none, march_Ro2, p_blade,
+                                              b.isd_i2r[i][j])))
                     w2 = h2::plane_length(b.flow_w2u[i][j], b.flow_c2s[i][j]);
             }
             b.isd_s2r[i][j] = entropy_r();
@@ -183,8 +202,10 @@ void outlet_state(bdLocals& b, int i, bool turbine, bool compressor) {
             b.isd_s2r[i][j] = entropy_r();
             i2 += dI;
         }
-        const double s2 = b.isd_s2[i][j] =
-            s2r.holds(p2, i2) ? s2r.value : fluid_known(b, H2_FLUID_S_PI, p2, i2, i, s_known);
+        const double s2 = b.isd_s2[i][j] = s2r.holds(p2, i2)
+                                               ? s2r.value
+                                               : fluid_known(b, H2_FLUID_S_PI, p2, i2, i,
+                                                             either(s_known, march_s2, p2, i2));
         const double c2 = b.flow_c2[i][j];
         if (s2 == 0.0) {
             // No entropy: the static state follows from the relative total.
@@ -201,10 +222,11 @@ void outlet_state(bdLocals& b, int i, bool turbine, bool compressor) {
             const h2::KnownAnswer p2wx{b.isd_i2wx[i][j], s2, b.isd_p2wx[i][j], true};
             b.isd_p2x[i][j] = fluid_known(b, H2_FLUID_P_IS, b.isd_i2x[i][j], s2, i, p2wx);
         }
-        b.isd_Ro2[i][j] = fluid_known(b, H2_FLUID_RHO_PI, p2, i2, i, searched ? residual.Ro2 : none);
-        b.isd_a2[i][j] = fluid_known(b, H2_FLUID_SOUND_PI, p2, i2, i, searched ? residual.a2 : none);
+        b.isd_Ro2[i][j] = fluid_known(b, H2_FLUID_RHO_PI, p2, i2, i,
+                                      either(searched ? residual.Ro2 : none, march_Ro2, p2, i2));
+        b.isd_a2[i][j] = fluid_known(b, H2_FLUID_SOUND_PI, p2, i2, i,
+                                     either(searched ? residual.a2 : none, march_a2, p2, i2));
         b.isd_i2t[i][j] = fluid(b, H2_FLUID_I_PS, p2, b.isd_s1[i][j], i);
-        const auto k = static_cast<std::size_t>(j);
         kept.Ro2[k] = {p2, i2, b.isd_Ro2[i][j], true};
         kept.p2x[k] = {b.isd_i2x[i][j], s2, b.isd_p2x[i][j], true};
         // The spread of this outlet asks the same where its state is this one.
@@ -463,7 +485,10 @@ void next_inlet(bdLocals& b, int i, bool turbine) {
 
 namespace h2 {
 
-void forget_outlet_answers() { outlet_answers() = OutletAnswers{}; }
+void forget_outlet_answers() {
+    outlet_answers() = OutletAnswers{};
+    march_outlet_answers() = MarchOutletAnswers{};
+}
 
 void settle_inlet_static(bdLocals& b, int i, int n, int j, double* c_scaled, double flux) {
     const double i1x = b.isd_i1x[n][j];

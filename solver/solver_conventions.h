@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "case/fluid_block_form.h"
 #include "case/stream_radius.h"
@@ -84,6 +85,16 @@ struct ResidualAnswers {
     KnownAnswer s2, a2, Ro2, p2wx;
 };
 ResidualAnswers& last_residual_answers();
+
+// What the span march's stages last asked the fluid at the outlet state
+// (p2, i2) of each streamline of element site.i on this thread: entropy,
+// speed of sound and density, each with its arguments. The outlet's
+// completion asks the same of the march it leaves in place.
+struct MarchOutletAnswers {
+    AnswerSite site;
+    std::vector<KnownAnswer> s2, a2, Ro2;
+};
+MarchOutletAnswers& march_outlet_answers();
 
 // Middle streamline of a case: cyld__nr / 2.
 inline int mid_stream(const bdLocals& b) { return b.cyld_nr / 2; }

@@ -13,6 +13,7 @@
 #include "halvorine2/halvorine2.h"
 #include "physics/loss_wrappers.h"
 #include "solver/hub_to_tip_march.h"
+#include "solver/outlet_state.h"
 #include "solver/solver_api.h"
 #include "solver/solver_internal.h"
 #include "tests/support/captured_console.h"
@@ -559,6 +560,49 @@ TEST_F(StreamlineResolution, TheHubSpeedSearchLeavesTheFullMarchsState) {
         for (int j = 0; j <= n; ++j) {
             EXPECT_EQ(s2[j], b->isd_s2[i][j]) << j;
             EXPECT_EQ(T2[j], b->isd_T2[i][j]) << j;
+        }
+    }
+}
+
+// The completion of a row's outlet takes the density, speed of sound and
+// entropy the span march it leaves in place asked at each streamline's outlet
+// state: a stator's, whose flow nothing mixes into, asks the fluid none of
+// them again; a rotor's asks the entropy of its blade flow no more (only that
+// of the mixed-out state). Either outlet holds the fluid's answers at its
+// (p2, i2) bit for bit.
+TEST_F(StreamlineResolution, AnOutletCompletionTakesWhatItsMarchAskedAtItsState) {
+    std::string text;
+    ASSERT_EQ(solve_text(h2::test::ten_stage_turbine_text(9, true), &text), 0) << text;
+    bdLocals* b = get_bdLocals();
+    const int nr = b->cyld_nr;
+    // The calls of property code of the completion of row i after its span
+    // search, with the march's answers kept or forgotten.
+    const auto completion_calls = [&](int i, int code, bool kept) {
+        // Answers are kept for the fluid function they came from: the
+        // counting one answers the search too.
+        h2::test::CountedFluid counted(b, code);
+        EXPECT_EQ(ChaVel2D(i), 0);
+        if (!kept) h2::forget_outlet_answers();
+        counted.reset();
+        double dryness = -1.0;
+        complete_elem_state(i, &dryness);
+        return counted.calls();
+    };
+    constexpr int stator = 11, rotor = 12;
+    ASSERT_EQ(b->bld_wp[stator], 0.0);
+    ASSERT_NE(b->bld_wp[rotor], 0.0);
+    for (int code : {H2_FLUID_S_PI, H2_FLUID_RHO_PI, H2_FLUID_SOUND_PI})
+        EXPECT_EQ(completion_calls(stator, code, true), 0) << code;
+    // Without the march's answers the residual at the hub speed found still
+    // answers for the streamline it searched last.
+    const long forgotten = completion_calls(rotor, H2_FLUID_S_PI, false);
+    EXPECT_GE(forgotten - completion_calls(rotor, H2_FLUID_S_PI, true), nr - 1);
+    for (int i : {stator, rotor}) {
+        for (int j = 0; j < nr; ++j) {
+            const double p2 = b->isd_p2[i][j], i2 = b->isd_i2[i][j], af = b->elem_af[i];
+            EXPECT_EQ(b->isd_Ro2[i][j], b->fluid_func(H2_FLUID_RHO_PI, p2, i2, af, H2_FLUID_MAIN)) << i << j;
+            EXPECT_EQ(b->isd_a2[i][j], b->fluid_func(H2_FLUID_SOUND_PI, p2, i2, af, H2_FLUID_MAIN)) << i << j;
+            EXPECT_EQ(b->isd_s2[i][j], b->fluid_func(H2_FLUID_S_PI, p2, i2, af, H2_FLUID_MAIN)) << i << j;
         }
     }
 }
