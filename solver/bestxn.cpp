@@ -1108,7 +1108,7 @@ bool sub_step_misplaced_tubes(bdLocals& b, std::vector<bool>& tried) {
 // end on the same spans: the long blades given their direct run's outlet
 // pressure on nine streamlines passed at least 1.57 times the last rotor's
 // flow; the example's rows, turned after their throats on part of the span
-// or all of it, stay within 1.5e-3 of their flows by the trapezoid.
+// or all of it, stay within 1.6e-3 of their flows by the trapezoid.
 void warn_discontinuous_span(const bdLocals& b) {
     const int tubes = b.cyld_nr - 1;
     if (!(direct_task(b.cyld_VART) || inverse_task(b.cyld_VART)) || mean_line(b) || tubes < 1) return;

@@ -943,8 +943,8 @@ TEST_F(ExampleStage, PastChokeTheOutletPressureIsMetToATightLimit) {
 // to choke first, across its span, on nine streamlines; the example as
 // shipped on seventeen, whose nozzle hub turns after its throat on part of
 // the span: on nine, the rotor's flux steps between the two streamlines at
-// the edge of that turn, and the trapezoid there misses by up to 1.5e-3 (5e-4
-// on seventeen, 2.5e-4 on 33), as it does in the direct task.
+// the edge of that turn, and the trapezoid there misses by up to 1.53e-3
+// (5.3e-4 on seventeen, 2.5e-4 on 33), as it does in the direct task.
 TEST_F(ExampleStage, OutletPressureTasksPassTheirFlowAcrossTheSpan) {
     struct Case {
         int task, ni;

@@ -254,7 +254,7 @@ TEST_F(StreamlineResolution, ASpanWhoseStateBreaksContinuityIsSaid) {
 // (the span mean, nine streamlines) name a row whose stored streamlines pass
 // more than half a stream tube beyond its flow at the least, with the bounds
 // the rings' fluxes give. The example given 4.5 times less than its inlet
-// pressure, whose rotor's trapezoid misses its flow by 1.5e-3 where its
+// pressure, whose rotor's trapezoid misses its flow by 1.53e-3 where its
 // nozzle's hub turns after the throat, is not named.
 TEST_F(StreamlineResolution, AnOutletPressureTaskOnABrokenSpanSaysSo) {
     const std::string pass = ": its stored streamlines pass ";
