@@ -1094,20 +1094,24 @@ bool sub_step_misplaced_tubes(bdLocals& b, std::vector<bool>& tried) {
     return switched;
 }
 
-// A converged direct run whose stored streamlines of some row pass more (or
-// less) than the row's flow by over half a stream tube, whatever the flux
-// between them (`SpanFlow::least` and `most`), names the row that misses
-// most and its bounds: the march misplaced its stream tubes, and the
+// A converged analysis run whose stored streamlines of some row pass more
+// (or less) than the row's flow by over half a stream tube, whatever the
+// flux between them (`SpanFlow::least` and `most`), names the row that
+// misses most and its bounds: the march misplaced its stream tubes, and the
 // results do not hold continuity there. More streamlines do not cure it:
 // the long-blade turbine's last rotor passes at least 1.5 times its flow on
 // 5, 9 and 17 streamlines. Nor does a finer march: with its tubes
 // sub-stepped that rotor's attached flow passes the whole flow a fifth of
 // the span or more short of the casing at any hub speed (a dead hub region
 // the radial equilibrium does not model), and its single steps close the
-// casing only by misplacing the first tubes.
+// casing only by misplacing the first tubes. The inverse tasks' searches
+// end on the same spans: the long blades given their direct run's outlet
+// pressure on nine streamlines passed at least 1.57 times the last rotor's
+// flow; the example's rows, turned after their throats on part of the span
+// or all of it, stay within 1.6e-3 of their flows by the trapezoid.
 void warn_discontinuous_span(const bdLocals& b) {
     const int tubes = b.cyld_nr - 1;
-    if (!direct_task(b.cyld_VART) || mean_line(b) || tubes < 1) return;
+    if (!(direct_task(b.cyld_VART) || inverse_task(b.cyld_VART)) || mean_line(b) || tubes < 1) return;
     const double allowed = kMisplacedTubeShare / tubes;
     int worst = 0;
     SpanFlow worst_flow;

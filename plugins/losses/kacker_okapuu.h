@@ -30,13 +30,18 @@ namespace h2::losses::ko {
 //   B = 0.1583 - phi/1640, C = 0.08 ((phi/30)^2 - 1), n = 1 + phi/30,
 //   Y = A + B X^2 + C X^3 (phi < 30), A + B |X|^n otherwise.
 // The fit covers exit angles 40..80 deg from axial; outside it the angle is
-// held at the nearer end. Sources: Ainley, D.G. & Mathieson, G.C.R. (1951),
-// ARC R&M 2974, Fig. 4; Aungier, R.H. (2006), Turbine Aerodynamics, ASME
-// Press, ch. 7.
+// held at the nearer end. Its two lines of (s/c)min cross at phi = 29.08 and
+// meet phi = 30 a step of 0.0048 apart: below 30 the lesser of the two is
+// taken, so the optimum pitch, and the loss, run on without a step. At the
+// step a rotor's hub whose supersonic exit turned to 60 deg from axial had
+// no loss to settle on: from one loss iteration to the next its exit angle
+// crossed 60 deg and back, and the run never converged. Sources: Ainley,
+// D.G. & Mathieson, G.C.R. (1951), ARC R&M 2974, Fig. 4; Aungier, R.H.
+// (2006), Turbine Aerodynamics, ASME Press, ch. 7.
 inline double am_nozzle_loss(double pitch_chord, double exit_deg) {
     const double phi = 90.0 - clamp_finite(std::fabs(exit_deg), 40.0, 80.0);
     const double sc = clamp_finite(pitch_chord, 0.2, 1.5);
-    const double sc_min = phi < 30.0 ? 0.46 + phi / 77.0 : 0.614 + phi / 130.0;
+    const double sc_min = phi < 30.0 ? std::min(0.46 + phi / 77.0, 0.614 + phi / 130.0) : 0.614 + phi / 130.0;
     const double X = sc - sc_min;
     const double A = phi < 27.0 ? 0.025 + (27.0 - phi) / 530.0 : 0.025 + (27.0 - phi) / 3085.0;
     const double B = 0.1583 - phi / 1640.0;

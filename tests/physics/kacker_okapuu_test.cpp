@@ -55,6 +55,26 @@ INSTANTIATE_TEST_SUITE_P(
         // Outside the charts' 40..80 degrees the nearer end holds.
         ChartCase{am_nozzle_loss, kNozzle70Min, 30.0, am_nozzle_loss(kNozzle70Min, 40.0)}));
 
+// Ainley-Mathieson's nozzle chart runs on with the exit angle. Aungier's two
+// lines of (s/c)min, 0.46 + phi/77 below phi = 30 and 0.614 + phi/130 from
+// it, cross at phi = 0.154 / (1/77 - 1/130) = 29.08 and reach phi = 30 (60
+// deg from axial) 0.0048 apart: the lesser line holds in between, so that
+// the loss has no step there, and the published line below the crossing.
+// By hand, with X = s/c - (s/c)min, Y = A + B X^2 + C X^3 below phi 30.
+TEST(KackerOkapuu, NozzleChartHasNoStepAt60Degrees) {
+    const auto below_30 = [](double sc, double phi, double sc_min) {
+        const double X = sc - sc_min;
+        const double C = 0.08 * ((phi / 30.0) * (phi / 30.0) - 1.0);
+        return 0.025 + (27.0 - phi) / 3085.0 + (0.1583 - phi / 1640.0) * X * X + C * X * X * X;
+    };
+    for (const double sc : {0.6, 1.1}) {
+        SCOPED_TRACE(sc);
+        EXPECT_NEAR(am_nozzle_loss(sc, 60.0 + 1e-9), am_nozzle_loss(sc, 60.0), 1e-12);
+        EXPECT_NEAR(am_nozzle_loss(sc, 60.5), below_30(sc, 29.5, 0.614 + 29.5 / 130.0), 1e-15);
+        EXPECT_NEAR(am_nozzle_loss(sc, 61.0), below_30(sc, 29.0, 0.46 + 29.0 / 77.0), 1e-15);
+    }
+}
+
 // Kacker-Okapuu's blend of the two charts by (b1'/a2) |b1'/a2| and their
 // thickness correction (t/c / 0.2)^(b1'/a2).
 TEST(KackerOkapuu, ProfileBlendAndThickness) {

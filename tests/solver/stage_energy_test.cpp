@@ -18,6 +18,7 @@
 #include "reports/report_api.h"
 #include "solver/gravity_head.h"
 #include "solver/solver_api.h"
+#include "solver/solver_conventions.h"
 #include "solver/solver_internal.h"
 #include "solver/solver_seams.h"
 #include "tests/support/captured_console.h"
@@ -893,7 +894,10 @@ TEST_F(ExampleStage, AChokedRotorHoldsItsFlowPastChoke) {
 // met" at five of the six points of the closed rotor on nine streamlines, 2e-8
 // to 4e-6 off; one that held only rows turned across their whole span ended 2
 // at 1.3 bar on the shipped example (2e-6 off) and left its other points up
-// to 9e-9 off.
+// to 9e-9 off. On seventeen streamlines the closed rotor's hub leaves at 60
+// degrees from axial at a ratio of 4.5, where the profile loss's chart had a
+// step: its loss iterations swung across it for good, and the run ended 2 at
+// 3.215 kg/s, 6.5 % above its neighbours' 3.018.
 TEST_F(ExampleStage, PastChokeTheOutletPressureIsMetToATightLimit) {
     struct Sweep {
         const char* what;
@@ -905,6 +909,7 @@ TEST_F(ExampleStage, PastChokeTheOutletPressureIsMetToATightLimit) {
     const Sweep sweeps[] = {
         {"closed rotor, mean line", 1, true, closed},
         {"closed rotor, nine streamlines", 9, true, closed},
+        {"closed rotor, seventeen streamlines", 17, true, closed},
         {"as shipped, nine streamlines", 9, false, {1.6e5, 1.3e5, 1.1e5, 1e5, 0.9e5, 0.8e5}}};
     for (const Sweep& sweep : sweeps) {
         SCOPED_TRACE(sweep.what);
@@ -925,6 +930,61 @@ TEST_F(ExampleStage, PastChokeTheOutletPressureIsMetToATightLimit) {
         }
         const double peak = *std::max_element(flows.begin(), flows.end());
         for (std::size_t k = 1; k < flows.size(); ++k) EXPECT_GT(flows[k], (1 - 5e-3) * peak) << k;
+    }
+}
+
+// Every element of the example solved streamline by streamline in the
+// outlet-pressure tasks (20 and 200, which the solver treats alike) passes its flow
+// across the span: the search's answer re-solved element by element (each
+// from a fresh pass of it, before a leakage is mixed into its exit),
+// 2 pi Pa int r (1 - blockage) rho w sin(beta) cos(theta) dr over the
+// streamlines by the trapezoid rule equals the element's flow to 1e-3, rho
+// from the fluid at the exit's pressure and enthalpy. Cases: the rotor closed
+// to choke first, across its span, on nine streamlines; the example as
+// shipped on seventeen, whose nozzle hub turns after its throat on part of
+// the span: on nine, the rotor's flux steps between the two streamlines at
+// the edge of that turn, and the trapezoid there misses by up to 1.53e-3
+// (5.3e-4 on seventeen, 2.5e-4 on 33), as it does in the direct task.
+TEST_F(ExampleStage, OutletPressureTasksPassTheirFlowAcrossTheSpan) {
+    struct Case {
+        int task, ni;
+        bool closed_rotor;
+        double ratio;  // inlet total to outlet static pressure
+    };
+    const Case cases[] = {{20, 9, true, 2.5},
+                          {20, 9, true, 5.0},
+                          {200, 9, true, 3.5},
+                          {20, 17, false, 2.0},
+                          {200, 17, false, 4.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("task " + std::to_string(c.task) + ", " + std::to_string(c.ni) + " streamlines, ratio " +
+                     std::to_string(c.ratio) + (c.closed_rotor ? ", closed rotor" : ""));
+        std::vector<Edit> edits{{kHeaderNI, header_with_ni(c.ni)}};
+        if (c.closed_rotor) edits.push_back(kClosedRotor);
+        ASSERT_TRUE(load(edits));
+        bdLocals* b = get_bdLocals();
+        b->cyld_VART = c.task;
+        b->elem_p2[b->cyld_ns] = 4e5 / c.ratio;
+        ASSERT_EQ(bestXN(), 0);
+        std::vector<double> x(b->solve_vector, b->solve_vector + b->cyld_ns + 1);
+        for (int i = 0; i <= b->cyld_ns; ++i) {
+            SCOPED_TRACE(i);
+            (void)flow_residual(x.data());
+            const double w = std::exp(x[i]) * b->wb[i];
+            (void)(i == 0                                  ? elem_inlet_2d(i, w)
+                   : b->elem_stagType[i] == h2::kKindBlade ? elem_blade_2d(i, w)
+                                                           : elem_channel_2d(i, w));
+            const auto ring = [&](int j) {
+                const double rho = b->fluid_func(H2_FLUID_RHO_PI, b->isd_p2[i][j], b->isd_i2[i][j],
+                                                 b->elem_af[i], H2_FLUID_MAIN);
+                return 2 * kPi * b->flow_r2[i][j] * (1.0 - b->cas_blck[i][j]) * rho * b->flow_w2[i][j] *
+                       std::fabs(std::sin(b->cas_B2[i][j] * h2::kDegree)) * b->cas_cosT2[i][j];
+            };
+            double flow = 0.0;
+            for (int j = 0; j + 1 < b->cyld_nr; ++j)
+                flow += 0.5 * (ring(j) + ring(j + 1)) * (b->flow_r2[i][j + 1] - b->flow_r2[i][j]);
+            EXPECT_NEAR(b->elem_Pa[i] * flow, b->elem_G2[i], 1e-3 * b->elem_G2[i]);
+        }
     }
 }
 

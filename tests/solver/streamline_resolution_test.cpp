@@ -25,6 +25,7 @@
 #include "tests/support/state_balances.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ten_stage_turbine.h"
+#include "tests/support/tube_mean.h"
 
 namespace {
 
@@ -244,6 +245,61 @@ TEST_F(StreamlineResolution, ASpanWhoseStateBreaksContinuityIsSaid) {
     EXPECT_EQ(text.find(pass), std::string::npos) << text;
     EXPECT_EQ(free_probdata(), 0);
     ASSERT_TRUE(h2::test::load_example_stage());
+    h2::test::CapturedConsole console;
+    ASSERT_EQ(bestXN(), 0);
+    EXPECT_EQ(console.text().find(pass), std::string::npos) << console.text();
+}
+
+// The outlet-pressure task ends on the same broken span and says so: the
+// long rows given the outlet pressure their direct run reached at 12 kg/s
+// (the span mean, nine streamlines) name a row whose stored streamlines pass
+// more than half a stream tube beyond its flow at the least, with the bounds
+// the rings' fluxes give. The example given 4.5 times less than its inlet
+// pressure, whose rotor's trapezoid misses its flow by 1.53e-3 where its
+// nozzle's hub turns after the throat, is not named.
+TEST_F(StreamlineResolution, AnOutletPressureTaskOnABrokenSpanSaysSo) {
+    const std::string pass = ": its stored streamlines pass ";
+    double p_out = 0.0;
+    ASSERT_EQ(solve_text(h2::test::repeating_turbine_text({.ni = 9}), nullptr,
+                         [&](bdLocals* b) {
+                             if (bestXN() == 0) p_out = h2::test::tube_mean(*b, b->isd_p2[b->cyld_ns]);
+                         }),
+              0);
+    ASSERT_GT(p_out, 0.0);
+    ASSERT_EQ(free_probdata(), 0);
+    std::string text;
+    int result = -1;
+    ASSERT_EQ(solve_text(h2::test::repeating_turbine_text({.ni = 9}), &text,
+                         [&](bdLocals* b) {
+                             b->cyld_VART = 20;
+                             b->elem_p2[b->cyld_ns] = p_out;
+                             result = bestXN();
+                         }),
+              0);
+    ASSERT_EQ(result, 0) << text;
+    const std::size_t at = text.find(pass);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string said = "Warning: element ";
+    const int e = std::stoi(text.substr(text.rfind(said, at) + said.size()));
+    const bdLocals& b = *get_bdLocals();
+    ASSERT_GT(e, 0);
+    ASSERT_LE(e, b.cyld_ns);
+    double least = 0.0, most = 0.0;
+    for (int j = 0; j + 1 < b.cyld_nr; ++j) {
+        const double a = h2::test::ring_flux(b, e, j), c = h2::test::ring_flux(b, e, j + 1);
+        const double width = b.flow_r2[e][j + 1] - b.flow_r2[e][j];
+        least += std::fmin(a, c) * width;
+        most += std::fmax(a, c) * width;
+    }
+    EXPECT_NEAR(std::stod(text.substr(at + pass.size())), least / b.elem_G2[e], 1e-3);
+    EXPECT_NEAR(std::stod(text.substr(text.find(" to ", at) + 4)), most / b.elem_G2[e], 1e-3);
+    EXPECT_GT(least / b.elem_G2[e], 1.0 + 0.5 / (b.cyld_nr - 1));
+    EXPECT_EQ(free_probdata(), 0);
+
+    ASSERT_TRUE(h2::test::load_example_stage());
+    bdLocals* example = get_bdLocals();
+    example->cyld_VART = 20;
+    example->elem_p2[example->cyld_ns] = example->elem_p0[0] / 4.5;
     h2::test::CapturedConsole console;
     ASSERT_EQ(bestXN(), 0);
     EXPECT_EQ(console.text().find(pass), std::string::npos) << console.text();
