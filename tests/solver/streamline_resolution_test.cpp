@@ -195,6 +195,38 @@ TEST_F(StreamlineResolution, ARowIsSubSteppedOnlyWhereThatClosesItsSpan) {
     EXPECT_GT(carried(b.cyld_ns), 2.0);
 }
 
+// Continuity on five streamlines: every attached row's stored streamlines
+// carry its flow, 2 pi r (1 - blockage) rho c_m summed by the trapezoid over
+// the span, within a quarter of a stream tube (6.25 % of the flow). Single
+// steps left the last rotor of the benches' turbine 6.8 % over its flow and
+// the long-blade turbine's fourth rotor 9.5 %. The long-blade turbine is
+// held to it up to its fifth rotor: its later rotors have a dead hub the
+// attached flow does not fill (see below).
+TEST_F(StreamlineResolution, AttachedRowsCarryTheirFlowWithinAQuarterTubeOnFiveStreamlines) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int last_attached;  // 0: every row
+    };
+    const Case cases[] = {{"benches' turbine", h2::test::ten_stage_turbine_text(5, true), 0},
+                          {"long-blade turbine", h2::test::repeating_turbine_text({.ni = 5}), 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        ASSERT_EQ(solve_text(c.text, &text), 0) << text;
+        const bdLocals& b = *get_bdLocals();
+        ASSERT_EQ(b.cyld_nr, 5);
+        const int tubes = b.cyld_nr - 1;
+        const int last = c.last_attached > 0 ? c.last_attached : b.cyld_ns;
+        for (int i = 1; i <= last; ++i) {
+            double flow = 0.0;
+            for (int j = 0; j < tubes; ++j) flow += h2::test::tube_flow(b, i, j);
+            EXPECT_NEAR(flow / b.elem_G2[i], 1.0, 0.25 / tubes) << "element " << i;
+        }
+        EXPECT_EQ(free_probdata(), 0);
+    }
+}
+
 // Continuity bounds a span's flow whatever the flux does between its
 // streamlines, as long as it runs between theirs: each stream tube passes
 // between the lesser and the greater ring flux 2 pi r (1 - blockage) rho c_m
