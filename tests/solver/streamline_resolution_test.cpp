@@ -378,8 +378,8 @@ TEST_F(StreamlineResolution, HubThatStopsIsSaid) {
 // last rotor, stage loading about 1.3, its blades held over the span too),
 // with the loss, deviation and leakage plug-ins: no hub streamline stops,
 // and the power converges with the streamlines, within 1 % of the answer at
-// 25 from 5 on, the drift shrinking as they grow (674.8, 671.0, 671.1 and
-// 671.3 kW at 5, 9, 17 and 25).
+// 25 from 5 on, the drift shrinking as they grow (672.6, 671.0, 671.1 and
+// 671.3 kW at 5, 9, 17 and 25; the last rotor sub-stepped at 5).
 TEST_F(StreamlineResolution, ShorterBladesConvergeFromFiveStreamlines) {
     double power[26] = {};
     for (const int ni : {5, 9, 17, 25}) {
