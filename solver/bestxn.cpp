@@ -1042,6 +1042,22 @@ void approach_pressure(bdLocals& b, std::vector<double>& x, const std::vector<do
 // tubes fill.
 constexpr double kMisplacedTubeShare = 0.5;
 
+// The share of one stream tube's flow by which a converged span's trapezoid
+// may miss the flow before its single steps are tried against sub-steps.
+// Half a tube bounds the trapezoid's error on a hub tube whose flux rises
+// from nothing; on attached rows the trapezoid over spans marched finely
+// enough to stop moving misses by far less (at most 0.14 of a tube: the
+// bench ten-stage turbine's last rotor on five streamlines, 3.4 % of its
+// flow), and the rest of a larger miss is the single steps'. Between the
+// two, attached rows on five streamlines kept single steps that overshot
+// their flow by a third of a tube (the long-blade ten-stage turbine's fourth
+// rotor: 9.5 % single stepped, 1.4 % sub-stepped), and the power on five
+// streamlines stood 1.6 % off the answer at 25. A quarter of a tube takes
+// those rows and leaves the trapezoid's own error alone; a tenth of a tube
+// or a fixed 2 % of the flow tries rows whose sub-stepped trapezoid cannot
+// close within it at five streamlines, and moved the power further off.
+constexpr double kSubStepTubeShare = 0.25;
+
 // A converged run whose stored span misses its flow so (the example stage at
 // half its flow carried 1.168 and 1.104 of it on 9 and 17 streamlines, a
 // hub tube and a half too much) is not taken as it stands: each element that
@@ -1052,9 +1068,11 @@ constexpr double kMisplacedTubeShare = 0.5;
 // back either way. Sub-steps that do not close the span are not kept: the
 // long rows of a ten-stage turbine whose last blades span 0.29 to 1 of the
 // tip radius carry 2.6 times their flow by the trapezoid either way. Spans
-// whose trapezoid closes keep their single steps and their cost (the
+// whose trapezoid closes keep their single steps and their cost. The
 // ten-stage turbine of the benches carries 1.068 of its last rotor's flow on
-// five streamlines: a quarter of a tube). Direct tasks only: an inverse
+// five streamlines single stepped, 1.034 sub-stepped: that rotor is switched,
+// and the power on five streamlines moves from 0.53 % to 0.23 % above the
+// answer at 25 at the cost of four more iterations. Direct tasks only: an inverse
 // task's search solves its elements at the speeds it tries, not by the hub
 // speed search the trial runs. `tried` holds the elements tried in this
 // solve.
@@ -1067,7 +1085,7 @@ bool sub_step_misplaced_tubes(bdLocals& b, std::vector<bool>& tried) {
         return false;
     const auto misplaced = [&](int i) {
         const double share = span_flow_share(b, i);
-        return share > 0.0 && !(std::fabs(share - 1.0) * tubes <= kMisplacedTubeShare);
+        return share > 0.0 && !(std::fabs(share - 1.0) * tubes <= kSubStepTubeShare);
     };
     tried.resize(static_cast<std::size_t>(b.cyld_ns) + 1, false);
     bool switched = false;

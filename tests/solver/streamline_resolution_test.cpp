@@ -197,6 +197,38 @@ TEST_F(StreamlineResolution, ARowIsSubSteppedOnlyWhereThatClosesItsSpan) {
     EXPECT_GT(carried(b.cyld_ns), 2.0);
 }
 
+// Continuity on five streamlines: every attached row's stored streamlines
+// carry its flow, 2 pi r (1 - blockage) rho c_m summed by the trapezoid over
+// the span, within a quarter of a stream tube (6.25 % of the flow). Single
+// steps left the last rotor of the benches' turbine 6.8 % over its flow and
+// the long-blade turbine's fourth rotor 9.5 %. The long-blade turbine is
+// held to it up to its fifth rotor: its later rotors have a dead hub the
+// attached flow does not fill (see below).
+TEST_F(StreamlineResolution, AttachedRowsCarryTheirFlowWithinAQuarterTubeOnFiveStreamlines) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int last_attached;  // 0: every row
+    };
+    const Case cases[] = {{"benches' turbine", h2::test::ten_stage_turbine_text(5, true), 0},
+                          {"long-blade turbine", h2::test::repeating_turbine_text({.ni = 5}), 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        ASSERT_EQ(solve_text(c.text, &text), 0) << text;
+        const bdLocals& b = *get_bdLocals();
+        ASSERT_EQ(b.cyld_nr, 5);
+        const int tubes = b.cyld_nr - 1;
+        const int last = c.last_attached > 0 ? c.last_attached : b.cyld_ns;
+        for (int i = 1; i <= last; ++i) {
+            double flow = 0.0;
+            for (int j = 0; j < tubes; ++j) flow += h2::test::tube_flow(b, i, j);
+            EXPECT_NEAR(flow / b.elem_G2[i], 1.0, 0.25 / tubes) << "element " << i;
+        }
+        EXPECT_EQ(free_probdata(), 0);
+    }
+}
+
 // Continuity bounds a span's flow whatever the flux does between its
 // streamlines, as long as it runs between theirs: each stream tube passes
 // between the lesser and the greater ring flux 2 pi r (1 - blockage) rho c_m
@@ -403,8 +435,8 @@ TEST_F(StreamlineResolution, HubThatStopsIsSaid) {
 // last rotor, stage loading about 1.3, its blades held over the span too),
 // with the loss, deviation and leakage plug-ins: no hub streamline stops,
 // and the power converges with the streamlines, within 1 % of the answer at
-// 25 from 5 on, the drift shrinking as they grow (674.8, 671.0, 671.1 and
-// 671.3 kW at 5, 9, 17 and 25).
+// 25 from 5 on, the drift shrinking as they grow (672.6, 671.0, 671.1 and
+// 671.3 kW at 5, 9, 17 and 25; the last rotor sub-stepped at 5).
 TEST_F(StreamlineResolution, ShorterBladesConvergeFromFiveStreamlines) {
     double power[26] = {};
     for (const int ni : {5, 9, 17, 25}) {
