@@ -1960,10 +1960,12 @@ int bestXN(void) {
             if (!tubes_tried_sub_stepped()) first.emplace().take(b, result);
             for (std::size_t k = 0; k < std::size(kRuns) && (k == 0 || !answered(b, result)); ++k) {
                 if (kRuns[k].mode == Fallback::off && first) {
-                    put_dump("\nThat solve failed too (result %d): the first run's result (%d) and state stand\n",
-                             result, first->result());
+                    put_dump(
+                        "\nThat solve failed too (result %d): the first run's result (%d) and state stand\n",
+                        result, first->result());
                     // The refusal it ended on is the console's last again.
-                    if (first->refused().elem >= 0) put_dump("%s\n", h2::refusal_line(first->refused()).c_str());
+                    if (first->refused().elem >= 0)
+                        put_dump("%s\n", h2::refusal_line(first->refused()).c_str());
                     put_dump("\n");
                     result = first->put_back(b);
                     // As a run without the fallback leaves them: no span noted or sub-stepped.

@@ -817,7 +817,8 @@ TEST_F(ExampleStage, ARunNoFallbackAnswersEndsAsItsFirstSolve) {
     EXPECT_TRUE(fell_back.arrays == single.arrays);
     EXPECT_EQ(fell_back.err_text, single.err_text);
     // The first solve printed what the solve without the fallback prints.
-    EXPECT_EQ(fell_back.text.substr(0, fell_back.text.find("\nA streamline span did not close")), single.text);
+    EXPECT_EQ(fell_back.text.substr(0, fell_back.text.find("\nA streamline span did not close")),
+              single.text);
 }
 
 // Streamline by streamline, a turbine row's stream tubes are narrowed by the
