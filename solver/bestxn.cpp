@@ -1929,13 +1929,16 @@ int bestXN(void) {
         // fails too, the first run again: a failure answers as before.
         // Each starts from the case as the first run found it, which a
         // solve that kept no case at its start cannot give back. The first
-        // run differs from a run without the fallback only where it marched
-        // a misplaced span again sub-stepped; where it did not, its outcome
-        // is kept and put back in place of a fourth solve, which repeated
-        // its state bit for bit at the cost of a whole solve (2 to 7 s for
-        // the ten-stage turbine on nine streamlines asked past its choke)
-        // and counted one streamline pass less: started on the accuracy the
-        // failed solve before it left, it skipped the first.
+        // run takes the path of a solve without the fallback unless it
+        // marched a misplaced span again sub-stepped; where it did not, its
+        // outcome is kept and put back in place of a fourth solve. That
+        // solve took the first one's path at the cost of a whole solve (2 to
+        // 7 s for the ten-stage turbine on nine streamlines asked past its
+        // choke) and differed only where it wrote nothing itself: started on
+        // the accuracy the failed solve before it left, it skipped the first
+        // streamline pass and counted one less, and a pressure task that
+        // stopped before its first iteration's figures (two streamlines of
+        // the long blades asked 3.5 bar) kept those of the solves before.
         using Fallback = h2::ResolvedElements::Fallback;
         if (h2::ResolvedElements& resolved = h2::resolved_elements();
             (!answered(b, result) || solved_below_an_open_span(b)) && resolved.wanted &&
