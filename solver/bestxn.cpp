@@ -1043,7 +1043,9 @@ void approach_pressure(bdLocals& b, std::vector<double>& x, const std::vector<do
 constexpr double kMisplacedTubeShare = 0.5;
 
 // Whether this solve marched a misplaced span again sub-stepped: the one
-// step by which a solve that may fall back differs from one that may not.
+// step by which a solve that may fall back takes another path than one that
+// may not (which notes no span single steps leave open, and changes nothing
+// by that).
 bool& tubes_tried_sub_stepped() {
     thread_local bool tried = false;
     return tried;
