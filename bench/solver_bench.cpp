@@ -312,15 +312,15 @@ void BM_turbine_21_elements_streamlines(benchmark::State& state) {
 }
 BENCHMARK(BM_turbine_21_elements_streamlines)->Arg(5)->Arg(9)->Unit(benchmark::kMillisecond);
 
-// A direct run on nine streamlines asked more flow than the path passes (it
-// chokes near 2.59 kg/s; asked 2.6, 3.0 and 5.5 kg/s, the argument in
-// 0.1 kg/s): the run is refused with the choke result, quoting the limiting
-// row's choke flow. Reports the streamline marches of a run, its outer
-// iterations, the flow it quotes at the limiting row and the whole-path
-// choke flow. The refusals' console lines are captured, not printed.
-void BM_turbine_21_elements_refused_streamlines(benchmark::State& state) {
+// A direct run on ni streamlines asked more flow than the path passes (the
+// argument in 0.1 kg/s): the run is refused with the choke result, quoting
+// the limiting row's choke flow. Reports the streamline marches and the
+// property calls of a run, its outer iterations, the flow it quotes at the
+// limiting row and the whole-path choke flow. The refusals' console lines are
+// captured, not printed.
+void refused_run(benchmark::State& state, int ni) {
     const double G = 0.1 * static_cast<double>(state.range(0));
-    const std::string path = case_file(9, true);
+    const std::string path = case_file(ni, true);
     binit_threading();
     binit();
     const auto prepare = [&] {
@@ -336,6 +336,8 @@ void BM_turbine_21_elements_refused_streamlines(benchmark::State& state) {
         bend_threading();
         return;
     }
+    count_properties(get_bdLocals());
+    property_calls = 0;
     const long marches_before = h2::hub_speed_marches();
     const int result = bestXN();
     const long marches = h2::hub_speed_marches() - marches_before;
@@ -343,6 +345,7 @@ void BM_turbine_21_elements_refused_streamlines(benchmark::State& state) {
     state.counters["result"] = result;
     state.counters["iterations"] = get_bdLocals()->iter;
     state.counters["marches_per_run"] = static_cast<double>(marches);
+    state.counters["property_calls"] = static_cast<double>(property_calls);
     state.counters["quoted_Gmax"] = refused.Gmax;
     state.counters["path_choke"] = refused.G_path;
     if (result != 5) {
@@ -356,12 +359,21 @@ void BM_turbine_21_elements_refused_streamlines(benchmark::State& state) {
     bterm();
     bend_threading();
 }
+
+// Nine streamlines (the path chokes near 2.59 kg/s; asked 2.6, 3.0 and
+// 5.5 kg/s).
+void BM_turbine_21_elements_refused_streamlines(benchmark::State& state) { refused_run(state, 9); }
 BENCHMARK(BM_turbine_21_elements_refused_streamlines)
     ->Arg(26)
     ->Arg(30)
     ->Arg(55)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The mean line, asked 2.8 and 5.2 kg/s: each refused iteration searches the
+// path's choke flow by marches of the whole path at trial flows.
+void BM_turbine_21_elements_refused_mean_line(benchmark::State& state) { refused_run(state, 1); }
+BENCHMARK(BM_turbine_21_elements_refused_mean_line)->Arg(28)->Arg(52)->Unit(benchmark::kMillisecond);
 
 // Loading the 21-element case file with its fluid and loss plug-ins: the
 // tokens, the plug-in look-ups and the preparation of the loaded data.

@@ -1058,6 +1058,15 @@ constexpr double kMisplacedTubeShare = 0.5;
 // close within it at five streamlines, and moved the power further off.
 constexpr double kSubStepTubeShare = 0.25;
 
+// Whether this solve marched a misplaced span again sub-stepped: the one
+// step by which a solve that may fall back takes another path than one that
+// may not (which notes no span single steps leave open, and changes nothing
+// by that).
+bool& tubes_tried_sub_stepped() {
+    thread_local bool tried = false;
+    return tried;
+}
+
 // A converged run whose stored span misses its flow so (the example stage at
 // half its flow carried 1.168 and 1.104 of it on 9 and 17 streamlines, a
 // hub tube and a half too much) is not taken as it stands: each element that
@@ -1094,6 +1103,7 @@ bool sub_step_misplaced_tubes(bdLocals& b, std::vector<bool>& tried) {
             !h2::solved_per_streamline(b, i) || !misplaced(i))
             continue;
         tried[i] = true;
+        tubes_tried_sub_stepped() = true;
         h2::PathState path;
         path.take(b);
         const h2::MarchFailure failure = h2::march_failure();
@@ -1211,6 +1221,7 @@ int solve(bdLocals& b) {
     h2::forget_full_march();
     h2::forget_case_at_start();
     h2::power_settling() = {};
+    tubes_tried_sub_stepped() = false;
     double p_ref = 0.0;
     double g_ref = 0.0;
     int sl = 0;
@@ -1774,6 +1785,83 @@ CaseAtStart& case_at_start() {
     return state;
 }
 
+// Fields that hold their values in the block: texts, integers, doubles and
+// their tables, not the pointers to arrays, models, hooks or streams.
+constexpr bool holds_its_value(FieldKind k) {
+    switch (k) {
+        case FieldKind::TEXT:
+        case FieldKind::TEXTN:
+        case FieldKind::BYTES:
+        case FieldKind::I32:
+        case FieldKind::I32RO:
+        case FieldKind::I32N:
+        case FieldKind::I32V:
+        case FieldKind::I16N:
+        case FieldKind::F64:
+        case FieldKind::F64N:
+        case FieldKind::F64V:
+        case FieldKind::F64TAB:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A solve's outcome as it left it: its result, the case's values and every
+// array of its path, and the records of the thread a run reads after its
+// solve (the refused march, the power's settling, the start marches and the
+// last full march). Put back, it stands for a solve of the same case run the
+// same way.
+class SolveOutcome {
+public:
+    void take(bdLocals& b, int result) {
+        result_ = result;
+        if (spans_.empty())
+            for (const auto& field : kFields)
+                if (holds_its_value(field.kind)) spans_.push_back({field.offset, field.size});
+        const auto* base = reinterpret_cast<const unsigned char*>(&b);
+        values_.clear();
+        for (const Span& span : spans_)
+            values_.insert(values_.end(), base + span.offset, base + span.offset + span.size);
+        path_.take(b);
+        failure_ = march_failure();
+        settling_ = power_settling();
+        start_ = start_record();
+        full_ = full_march();
+    }
+    int result() const { return result_; }
+    const MarchFailure& refused() const { return failure_; }
+    // The solve's result.
+    int put_back(bdLocals& b) const {
+        auto* base = reinterpret_cast<unsigned char*>(&b);
+        const unsigned char* in = values_.data();
+        for (const Span& span : spans_) {
+            std::memcpy(base + span.offset, in, span.size);
+            in += span.size;
+        }
+        path_.put_back();
+        march_failure() = failure_;
+        power_settling() = settling_;
+        start_record() = start_;
+        full_march() = full_;
+        return result_;
+    }
+
+private:
+    struct Span {
+        std::size_t offset;
+        std::size_t size;
+    };
+    int result_ = 0;
+    std::vector<Span> spans_;
+    std::vector<unsigned char> values_;
+    PathState path_{PathFields::every};
+    MarchFailure failure_;
+    PowerSettling settling_;
+    StartRecord start_;
+    FullMarch full_;
+};
+
 }  // namespace
 
 void forget_earlier_runs() {
@@ -1864,7 +1952,17 @@ int bestXN(void) {
         // and only to 3.5e-4 with every span sub-stepped), and where that
         // fails too, the first run again: a failure answers as before.
         // Each starts from the case as the first run found it, which a
-        // solve that kept no case at its start cannot give back.
+        // solve that kept no case at its start cannot give back. The first
+        // run takes the path of a solve without the fallback unless it
+        // marched a misplaced span again sub-stepped; where it did not, its
+        // outcome is kept and put back in place of a fourth solve. That
+        // solve took the first one's path at the cost of a whole solve (2 to
+        // 7 s for the ten-stage turbine on nine streamlines asked past its
+        // choke) and differed only where it wrote nothing itself: started on
+        // the accuracy the failed solve before it left, it skipped the first
+        // streamline pass and counted one less, and a pressure task that
+        // stopped before its first iteration's figures (two streamlines of
+        // the long blades asked 3.5 bar) kept those of the solves before.
         using Fallback = h2::ResolvedElements::Fallback;
         if (h2::ResolvedElements& resolved = h2::resolved_elements();
             (!answered(b, result) || solved_below_an_open_span(b)) && resolved.wanted &&
@@ -1885,7 +1983,22 @@ int bestXN(void) {
                  "steps cannot close sub-stepped\n\n"},
                 {Fallback::off, "\nThat solve failed too (result %d): solving again as first run\n\n"},
             };
+            std::optional<h2::SolveOutcome> first;
+            if (!tubes_tried_sub_stepped()) first.emplace().take(b, result);
             for (std::size_t k = 0; k < std::size(kRuns) && (k == 0 || !answered(b, result)); ++k) {
+                if (kRuns[k].mode == Fallback::off && first) {
+                    put_dump(
+                        "\nThat solve failed too (result %d): the first run's result (%d) and state stand\n",
+                        result, first->result());
+                    // The refusal it ended on is the console's last again.
+                    if (first->refused().elem >= 0)
+                        put_dump("%s\n", h2::refusal_line(first->refused()).c_str());
+                    put_dump("\n");
+                    result = first->put_back(b);
+                    // As a run without the fallback leaves them: no span noted or sub-stepped.
+                    h2::forget_resolved_elements();
+                    break;
+                }
                 put_dump(kRuns[k].line, result);
                 h2::restore_case_at_start(b);
                 b.elem_G1[0] = G_given;

@@ -122,6 +122,9 @@ constexpr double kMeanLineQuoteSlack = 1e-3;
 // this multiple of the last move, when wider.
 constexpr double kWarmSpanWidth = 1e-3;
 constexpr double kWarmSpanMoves = 2.0;
+// A mean-line path's choke bracket that does not hold is widened so many
+// times at each trial outside it.
+constexpr double kWarmWiden = 4.0;
 // Hub speeds the span choke search scans, in the middle streamline's choke
 // speed: a stator's hub streamline expands further than its middle one and
 // passes its sonic speed first.
@@ -270,6 +273,8 @@ struct ChokeMemo {
         double G_path = 0.0;
         double move = 0.0;
     } last_span_choke;
+    // The last path choke search of a refused mean-line row, alike.
+    SpanChoke last_mean_line_choke;
     // The element whose outlet speed was last solved from its previous
     // iteration's speed, the iteration, and the ratio of its new speed to
     // that one.
@@ -1500,13 +1505,15 @@ bool mean_line_path_choked(int i) {
         return false;
     };
     const double share = Gmax / G;
+    ChokeMemo::SpanChoke& memo = choke_memo(b).last_mean_line_choke;
     double lo = 0.0, hi = 1.0;
     int limit = i;
     // The row that refused the last share refused: the one the quote names.
     const auto refused = [&] {
         if (stopped <= last) limit = stopped;
     };
-    if (path_passes(share * (1.0 - kSpanChokeFiner * choke_quote_tolerance(b)))) {
+    const double tol = kSpanChokeFiner * choke_quote_tolerance(b);
+    if (path_passes(share * (1.0 - tol))) {
         // The path passes the flow quoted: that quote is the path's choke
         // unless the path passes a little more as well (a row downstream,
         // or this one at the state of a lower flow, limits it).
@@ -1516,12 +1523,57 @@ bool mean_line_path_choked(int i) {
     } else {
         hi = share;
         refused();
-        lo = first_share_passed(kSpanChokeLow * share, kSpanChokeLeast * share, hi, path_passes, refused);
     }
+    // A refused run searches again at each iteration, where the path's
+    // choke flow has moved only with the losses charged since: bracketed
+    // around the last one, twice its last move wide, between the
+    // bisection's tolerance and kWarmSpanWidth (the first search again that
+    // wide), a side that does not hold widened kWarmWiden times at each
+    // trial outside it. The losses first charged at the choke move it by
+    // some per cent, those after by a hundredth of the move before: started
+    // twice that wide, a bracket that holds takes more bisections than the
+    // few trials that widen a narrow one. Searched from those brackets
+    // every time, the ten-stage turbine's refused runs took 21 to 26
+    // marches a search; warm, their later searches take 11 to 19.
+    if (memo.elem == i && memo.G_path > 0.0 && span_choke_warm_searches()) {
+        const double at = memo.G_path / asked;
+        double width =
+            memo.move > 0.0 ? std::clamp(kWarmSpanMoves * memo.move, tol, kWarmSpanWidth) : kWarmSpanWidth;
+        for (double f = at * (1.0 - width); f > lo && f < hi && f >= kSpanChokeLeast * share;
+             f = at * (1.0 - width)) {
+            if (path_passes(f)) {
+                lo = f;
+                break;
+            }
+            hi = f;
+            refused();
+            width *= kWarmWiden;
+        }
+        for (double f = at * (1.0 + width); lo > 0.0 && f < hi; f = at * (1.0 + width)) {
+            if (f > lo) {
+                if (!path_passes(f)) {
+                    hi = f;
+                    refused();
+                    break;
+                }
+                lo = f;
+            }
+            width *= kWarmWiden;
+        }
+    }
+    // Else, or where the bracket falls below a sixteenth of the row's
+    // quote, halved down from half that quote.
+    if (!(lo > 0.0))
+        lo = first_share_passed(kSpanChokeLow * share, kSpanChokeLeast * share, hi, path_passes, refused);
     bool choked = lo > 0.0;
     if (choked) {
-        bisect_share(lo, hi, kSpanChokeFiner * choke_quote_tolerance(b), true, path_passes, refused);
+        bisect_share(lo, hi, tol, true, path_passes, refused);
         choked = limit >= 0 && limit <= last && passed_flows.size() == static_cast<std::size_t>(last) + 1;
+    }
+    if (choked) {
+        const double G_path = lo * asked;
+        const bool again = memo.elem == i && memo.G_path > 0.0;
+        memo = {i, asked, G_path, again ? std::fabs(G_path - memo.G_path) / G_path : 0.0};
     }
     const double quote = choked ? passed_flows[limit] : 0.0;
     const double bypass = lo * asked - quote;

@@ -184,9 +184,11 @@ bool& span_speed_bound_kept();
 // before them found (true, the default): the bracket around the path's last
 // choke flow whatever the flow asked, and the casing reach scan of a trial
 // from the hub speed where the last trial's tubes fitted, stopped at the
-// first that fits. Off, a search brackets its last choke only for the same
-// flow asked, and scans every trial whole. Both quote the same choke flow
-// within the quote's tolerance.
+// first that fits; on the mean line, the path's choke search of a refused
+// run brackets its last one. Off, a span search brackets its last choke
+// only for the same flow asked, and scans every trial whole, and the mean
+// line searches from the refused row's quote. Both quote the same choke
+// flow within the quote's tolerance.
 bool& span_choke_warm_searches();
 
 // Whether this thread's mean-line outlet-speed roots start from the last

@@ -846,3 +846,44 @@ TEST_F(ChokeSearch, AMeanLineRunFarPastChokeQuotesThePathsChokeFlow) {
     EXPECT_EQ(run(choke * (1 - 2e-3), &none), 0);
     EXPECT_EQ(run(choke * (1 + 1e-2), &none), 5);
 }
+
+// Each refused iteration of such a run searches the path's choke again:
+// from the second search on, bracketed around the last one (and widened
+// where that does not hold), it quotes the choke flow of the search from the
+// row's quote to 1e-5 (the two stand 7e-8 apart) in fewer property calls.
+// Asked just past the path's choke, where the path passes the row's quote,
+// and twice that, where it refuses it.
+TEST_F(ChokeSearch, AWarmMeanLinePathChokeSearchQuotesTheColdOnesFlow) {
+    struct Quote {
+        int result = -1;
+        h2::MarchFailure refused;
+        long calls = 0;
+    };
+    const auto run = [](double G, bool warm, Quote& q) {
+        h2::span_choke_warm_searches() = warm;
+        ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, false)));
+        bdLocals* b = get_bdLocals();
+        h2::test::install_test_fluid(b);
+        b->elem_G1[0] = b->cyld_G = G;
+        h2::test::CountedFluid counted(b);
+        h2::test::CapturedConsole console;
+        q.result = bestXN();
+        q.refused = h2::march_failure();
+        q.calls = counted.calls();
+    };
+    struct BackOn {
+        ~BackOn() { h2::span_choke_warm_searches() = true; }
+    } back_on;
+    for (const double G : {2.6, 5.2}) {
+        SCOPED_TRACE(G);
+        Quote warm, cold;
+        ASSERT_NO_FATAL_FAILURE(run(G, true, warm));
+        ASSERT_NO_FATAL_FAILURE(run(G, false, cold));
+        EXPECT_EQ(warm.result, 5);
+        EXPECT_EQ(cold.result, 5);
+        EXPECT_EQ(warm.refused.elem, cold.refused.elem);
+        EXPECT_NEAR(warm.refused.Gmax, cold.refused.Gmax, 1e-5 * cold.refused.Gmax);
+        EXPECT_NEAR(warm.refused.G_path, cold.refused.G_path, 1e-5 * cold.refused.G_path);
+        EXPECT_LT(warm.calls, cold.calls);
+    }
+}

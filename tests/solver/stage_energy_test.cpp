@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -17,14 +18,18 @@
 #include "halvorine2/halvorine2.h"
 #include "reports/report_api.h"
 #include "solver/gravity_head.h"
+#include "solver/hub_to_tip_march.h"
 #include "solver/solver_api.h"
 #include "solver/solver_conventions.h"
 #include "solver/solver_internal.h"
 #include "solver/solver_seams.h"
+#include "solver/solver_state.h"
 #include "tests/support/captured_console.h"
 #include "tests/support/case_fixture.h"
+#include "tests/support/case_snapshot.h"
 #include "tests/support/counted_fluid.h"
 #include "tests/support/example_stage.h"
+#include "tests/support/same_double.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tube_mean.h"
 
@@ -745,6 +750,92 @@ TEST_F(ExampleStage, WarmSpanChokeSearchesQuoteTheColdOnesChokeFlow) {
         EXPECT_EQ(warm.elem, cold.elem);
         EXPECT_NEAR(warm.choke, cold.choke, 1e-5 * cold.choke);
         EXPECT_LT(warm.marches, cold.marches);
+    }
+}
+
+// A run whose first solve fails, and the solves with every span and with
+// only the failing spans sub-stepped fail too, ends as its first solve ended,
+// which a solve with no sub-stepping fallback at all repeats: the same
+// result, refused row and quoted choke flow, refusal or failure line,
+// iteration figures and every value and array of the case, bit for bit, and
+// no span left noted or sub-stepped. Three streamlines of the example asked
+// 3.2 kg/s, past the stage's choke (a direct run), and two streamlines of the
+// long blades asked 3.5 bar, which no flow meets (a pressure task).
+TEST_F(ExampleStage, ARunNoFallbackAnswersEndsAsItsFirstSolve) {
+    struct Outcome {
+        int result = -100;
+        h2::MarchFailure refused;
+        std::vector<unsigned char> values;
+        std::vector<std::uint64_t> arrays;
+        bool noted = true;
+        std::string text, err_text;
+    };
+    const auto run = [&](const std::string& case_text, double G, Outcome& o) {
+        ASSERT_TRUE(h2::test::load_case_text(case_text));
+        bdLocals* b = get_bdLocals();
+        if (G > 0.0) b->elem_G1[0] = G;
+        h2::test::CapturedConsole console;
+        o.result = bestXN();
+        o.text = console.text();
+        o.refused = h2::march_failure();
+        o.err_text = b->err_text;
+        o.noted = h2::resolved_elements().wanted || !h2::resolved_elements().elements.empty();
+        const auto* raw = reinterpret_cast<const unsigned char*>(b);
+        for (const auto& fi : h2::kFields) {
+            switch (fi.kind) {
+                case h2::FieldKind::TEXT:
+                case h2::FieldKind::TEXTN:
+                case h2::FieldKind::I32:
+                case h2::FieldKind::I32N:
+                case h2::FieldKind::I32V:
+                case h2::FieldKind::F64:
+                case h2::FieldKind::F64N:
+                case h2::FieldKind::F64V:
+                case h2::FieldKind::F64TAB:
+                    o.values.insert(o.values.end(), raw + fi.offset, raw + fi.offset + fi.size);
+                    break;
+                default:
+                    break;
+            }
+        }
+        o.arrays = h2::test::snapshot(b).values;
+    };
+    struct Case {
+        std::string text;
+        double G;
+        int result;
+    };
+    const std::string long_blades = H2_SOURCE_DIR "/tests/solver/data/long_blades_task20.dat";
+    const Case cases[] = {
+        {edited_example({{kHeaderNI, header_with_ni(3)}}), 3.2, 5},
+        {h2::test::edited_case_text(long_blades, {{"2  3  50  0  2  20", "2  2  50  0  2  20"},
+                                                  {"1006250  400000   200000", "1006250  400000   350000"}}),
+         0.0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.G > 0.0 ? "direct run" : "pressure task");
+        Outcome fell_back, single;
+        ASSERT_NO_FATAL_FAILURE(run(c.text, c.G, fell_back));
+        {
+            const h2::NoResolvedFallbackScope single_steps;
+            ASSERT_NO_FATAL_FAILURE(run(c.text, c.G, single));
+        }
+        ASSERT_NE(fell_back.text.find("The sub-stepped solve failed too"), std::string::npos)
+            << fell_back.text;
+        EXPECT_EQ(single.text.find("solving again"), std::string::npos);
+        EXPECT_EQ(fell_back.result, c.result);
+        EXPECT_EQ(fell_back.result, single.result);
+        EXPECT_EQ(fell_back.refused.elem, single.refused.elem);
+        EXPECT_TRUE(h2::test::same_double(fell_back.refused.Gmax, single.refused.Gmax));
+        EXPECT_TRUE(h2::test::same_double(fell_back.refused.G, single.refused.G));
+        EXPECT_TRUE(h2::test::same_double(fell_back.refused.G_path, single.refused.G_path));
+        EXPECT_FALSE(fell_back.noted);
+        EXPECT_TRUE(fell_back.values == single.values);
+        EXPECT_TRUE(fell_back.arrays == single.arrays);
+        EXPECT_EQ(fell_back.err_text, single.err_text);
+        // The first solve printed what the solve without the fallback prints.
+        EXPECT_EQ(fell_back.text.substr(0, fell_back.text.find("\nA streamline span did not close")),
+                  single.text.substr(0, single.text.find("\nPressure not met")));
     }
 }
 
