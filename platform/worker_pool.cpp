@@ -41,13 +41,19 @@ struct ThreadState {
     }
 };
 
+// A thread of the pool with its own lock: a thread woken for a crew takes
+// only that lock, so that waking one does not hold up the lending of the next
+// (with one lock for the pool, each woken thread and the crew's starter
+// queued for it in turn, and a crew of seven took a few hundred microseconds
+// to get going, the time of several short design points).
 struct Worker {
     std::thread thread;
+    std::mutex lock;
     std::condition_variable wake;
-    const std::function<void()>* task = nullptr;
-    WorkerCrew* crew = nullptr;
-    ThreadState state;  // the crew starter's
-    bool stop = false;
+    const std::function<void()>* task = nullptr;  // under lock
+    WorkerCrew* crew = nullptr;                   // under lock
+    ThreadState state;                            // the crew starter's, under lock
+    bool stop = false;                            // under lock
 };
 
 class Pool;
@@ -64,6 +70,7 @@ public:
         {
             const std::lock_guard<std::mutex> hold(lock_);
             for (const auto& w : workers_) {
+                const std::lock_guard<std::mutex> own(w->lock);
                 w->stop = true;
                 w->wake.notify_one();
             }
@@ -83,26 +90,32 @@ public:
     // Hands the task to a waiting thread, or to a new one; false when the
     // system gives no thread.
     bool lend(const std::function<void()>& task, WorkerCrew& crew, const ThreadState& state) {
-        const std::lock_guard<std::mutex> hold(lock_);
         Worker* w = nullptr;
-        if (!idle_.empty()) {
-            w = idle_.back();
-            idle_.pop_back();
-        } else {
-            try {
-                idle_.reserve(workers_.size() + 1);
-                auto made = std::make_unique<Worker>();
-                w = made.get();
-                workers_.push_back(std::move(made));
-                w->thread = std::thread([this, w] { serve(*w); });
-            } catch (...) {
-                if (!workers_.empty() && workers_.back().get() == w) workers_.pop_back();
-                return false;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (!idle_.empty()) {
+                w = idle_.back();
+                idle_.pop_back();
+            } else {
+                try {
+                    idle_.reserve(workers_.size() + 1);
+                    auto made = std::make_unique<Worker>();
+                    w = made.get();
+                    workers_.push_back(std::move(made));
+                    w->thread = std::thread([this, w] { serve(*w); });
+                } catch (...) {
+                    if (!workers_.empty() && workers_.back().get() == w) workers_.pop_back();
+                    return false;
+                }
             }
         }
-        w->task = &task;
-        w->crew = &crew;
-        w->state = state;
+        {
+            const std::lock_guard<std::mutex> own(w->lock);
+            w->task = &task;
+            w->crew = &crew;
+            w->state = state;
+        }
+        // Woken after the lock is let go, so that the thread does not wake into a held lock.
         w->wake.notify_one();
         return true;
     }
@@ -114,8 +127,8 @@ public:
 
 private:
     void serve(Worker& w) {
-        std::unique_lock<std::mutex> hold(lock_);
         for (;;) {
+            std::unique_lock<std::mutex> hold(w.lock);
             w.wake.wait(hold, [&w] { return w.task != nullptr || w.stop; });
             if (w.task == nullptr) return;
             const std::function<void()>* task = std::exchange(w.task, nullptr);
@@ -133,13 +146,14 @@ private:
                 }
                 own.load();
             }
-            hold.lock();
-            // Waiting again before the crew hears of it, so that a crew
-            // started right after this one finds the thread free.
-            idle_.push_back(&w);
-            hold.unlock();
+            {
+                // Waiting again before the crew hears of it, so that a crew
+                // started right after this one finds the thread free; a task
+                // lent to it before it waits is seen by the wait's test.
+                const std::lock_guard<std::mutex> pool_hold(lock_);
+                idle_.push_back(&w);
+            }
             crew->task_returned();
-            hold.lock();
         }
     }
 
