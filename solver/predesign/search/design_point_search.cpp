@@ -958,13 +958,16 @@ void restore_entry_tables(const SearchInputs& in, bool keep_models) {
 
 // The models the best point's rebuild generates in, built from the entry
 // table for the caller's case while the last points of the search finish
-// on the lent workers rather than after them; true when built. The merges
-// that follow write only the point values of the table (its model
-// references stay) and the search's counters of the caller's case, which
-// no model reads; a result hook, which puts the flow paths of points in the
-// caller's case, leaves the building to the rebuild.
+// on the lent workers rather than after them; true when built. The table
+// keeps the values of the points merged (a search without a best leaves the
+// last point's) and holds the models' references, which the merges that
+// follow leave; those merges write the search's counters of the caller's
+// case, which no model reads. A result hook, which puts the flow paths of
+// points in the caller's case, leaves the building to the rebuild.
 bool build_best_models(bdLocals& caller, const SearchInputs& in) {
     if (in.keep_flow) return false;
+    // The table as the merges left it, which a search without a best keeps.
+    const PredesignTables merged = *in.home;
     PD_free_models();
     restore_entry_tables(in, false);
     set_bdLocals(&caller);
@@ -972,6 +975,10 @@ bool build_best_models(bdLocals& caller, const SearchInputs& in) {
     // A build that fails is done again in its place by the rebuild, which reports it.
     if (!built) PD_free_models();
     set_bdLocals(&caller);
+    bdLocals* models[PD_MODULE_MAX];
+    for (int m = 0; m < PD_MODULE_MAX; ++m) models[m] = in.home->modules[m].PD_model;
+    *in.home = merged;
+    for (int m = 0; m < PD_MODULE_MAX; ++m) in.home->modules[m].PD_model = models[m];
     return built;
 }
 
