@@ -305,7 +305,11 @@ BENCHMARK(BM_search_512_points_centrifugal)->Arg(1)->Arg(8)->Unit(benchmark::kMi
 void BM_search_512_points_axial_compressor(benchmark::State& state) {
     search_points(state, nullptr, kAxialCompressorInput, 512);
 }
-BENCHMARK(BM_search_512_points_axial_compressor)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_search_512_points_axial_compressor)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

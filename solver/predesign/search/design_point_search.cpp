@@ -984,7 +984,8 @@ bool build_best_models(bdLocals& caller, const SearchInputs& in) {
 
 // The best point rebuilt in the caller's case from the entry inputs (its
 // models built already when `models_built`).
-int rebuild_best(bdLocals& caller, const SearchInputs& in, const SearchState& st, int ndim, bool models_built) {
+int rebuild_best(bdLocals& caller, const SearchInputs& in, const SearchState& st, int ndim,
+                 bool models_built) {
     if (models_built) {
         restore_entry_tables(in, true);
         set_bdLocals(&caller);

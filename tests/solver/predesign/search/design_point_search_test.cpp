@@ -515,7 +515,7 @@ TEST_F(Search, TheBestWhoseModelsWereBuiltDuringTheLastPointsIsTheBestRebuiltAft
         CapturedConsole console;
         ASSERT_EQ(OptCyl(0, 24, 0, "cyld__effx"), 0);
         const bdLocals& b = *master();
-        got[k] = {console.text(), b.meter_opt, b.meter_count, b.cyld_ns,       b.cyld_effx,
+        got[k] = {console.text(), b.meter_opt, b.meter_count, b.cyld_ns,           b.cyld_effx,
                   b.cyld_effDx,   b.cyld_uCo,  b.cyld_mass,   b.elem_p2[b.cyld_ns]};
     }
     EXPECT_NE(got[0].console.find("The best point " + std::to_string(got[0].best)), std::string::npos);
