@@ -238,7 +238,7 @@ double process_cpu_seconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-void search_64_points(benchmark::State& state, const char* path, const char* text) {
+void search_points(benchmark::State& state, const char* path, const char* text, int count) {
     binit_threading();
     bdLocals* b = binit();
     std::FILE* quiet = std::fopen("/dev/null", "w");
@@ -259,10 +259,10 @@ void search_64_points(benchmark::State& state, const char* path, const char* tex
         double cpu = 0.0;
         for (auto _ : state) {
             const double start = process_cpu_seconds();
-            result = OptCyl(0, 64, 0, "cyld__effx");
+            result = OptCyl(0, count, 0, "cyld__effx");
             cpu += process_cpu_seconds() - start;
         }
-        const double points = 64.0 * static_cast<double>(state.iterations());
+        const double points = count * static_cast<double>(state.iterations());
         state.counters["result"] = result;
         state.counters["kept"] = b->meter_count;
         state.counters["points/s"] = benchmark::Counter(points, benchmark::Counter::kIsRate);
@@ -275,12 +275,12 @@ void search_64_points(benchmark::State& state, const char* path, const char* tex
 }
 
 void BM_search_64_points_centrifugal(benchmark::State& state) {
-    search_64_points(state, H2_EXAMPLE_DIR "/predesign_centrifugal.dat", nullptr);
+    search_points(state, H2_EXAMPLE_DIR "/predesign_centrifugal.dat", nullptr, 64);
 }
 BENCHMARK(BM_search_64_points_centrifugal)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_search_64_points_axial_turbine_two_stages(benchmark::State& state) {
-    search_64_points(state, nullptr, kAxialTurbineInput);
+    search_points(state, nullptr, kAxialTurbineInput, 64);
 }
 BENCHMARK(BM_search_64_points_axial_turbine_two_stages)
     ->Arg(1)
@@ -289,9 +289,27 @@ BENCHMARK(BM_search_64_points_axial_turbine_two_stages)
     ->UseRealTime();
 
 void BM_search_64_points_axial_compressor(benchmark::State& state) {
-    search_64_points(state, nullptr, kAxialCompressorInput);
+    search_points(state, nullptr, kAxialCompressorInput, 64);
 }
 BENCHMARK(BM_search_64_points_axial_compressor)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same searches over 512 points: the search's serial parts (the models
+// built, the entry case copied, the best point rebuilt on the calling thread)
+// weigh an eighth of what they weigh on 64 points, so the rate between 1 and
+// 8 workers shows how the points themselves scale.
+void BM_search_512_points_centrifugal(benchmark::State& state) {
+    search_points(state, H2_EXAMPLE_DIR "/predesign_centrifugal.dat", nullptr, 512);
+}
+BENCHMARK(BM_search_512_points_centrifugal)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_search_512_points_axial_compressor(benchmark::State& state) {
+    search_points(state, nullptr, kAxialCompressorInput, 512);
+}
+BENCHMARK(BM_search_512_points_axial_compressor)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <memory>
 #include <thread>
@@ -41,13 +42,26 @@ struct ThreadState {
     }
 };
 
+// A thread of the pool with its own lock: a thread woken for a crew takes
+// only that lock, so that waking one does not hold up the lending of the next
+// (with one lock for the pool, each woken thread and the crew's starter
+// queued for it in turn, and a crew of seven took a few hundred microseconds
+// to get going, the time of several short design points).
+//
+// A crew's threads are woken as a tree: its starter wakes the first, and each
+// thread woken wakes two more before it takes up the task. Each wake costs
+// the waker a call into the system and, in a virtual machine, a signal to
+// the other core; a starter that woke seven threads itself spent more time
+// on it than the search it started spends preparing its points.
 struct Worker {
     std::thread thread;
+    std::mutex lock;
     std::condition_variable wake;
-    const std::function<void()>* task = nullptr;
-    WorkerCrew* crew = nullptr;
-    ThreadState state;  // the crew starter's
-    bool stop = false;
+    const std::function<void()>* task = nullptr;  // under lock
+    WorkerCrew* crew = nullptr;                   // under lock
+    ThreadState state;                            // the crew starter's, under lock
+    Worker* wakes[2] = {nullptr, nullptr};        // threads of the crew this one wakes, under lock
+    bool stop = false;                            // under lock
 };
 
 class Pool;
@@ -64,6 +78,7 @@ public:
         {
             const std::lock_guard<std::mutex> hold(lock_);
             for (const auto& w : workers_) {
+                const std::lock_guard<std::mutex> own(w->lock);
                 w->stop = true;
                 w->wake.notify_one();
             }
@@ -80,31 +95,52 @@ public:
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
-    // Hands the task to a waiting thread, or to a new one; false when the
-    // system gives no thread.
-    bool lend(const std::function<void()>& task, WorkerCrew& crew, const ThreadState& state) {
-        const std::lock_guard<std::mutex> hold(lock_);
-        Worker* w = nullptr;
-        if (!idle_.empty()) {
-            w = idle_.back();
-            idle_.pop_back();
-        } else {
-            try {
-                idle_.reserve(workers_.size() + 1);
-                auto made = std::make_unique<Worker>();
-                w = made.get();
-                workers_.push_back(std::move(made));
-                w->thread = std::thread([this, w] { serve(*w); });
-            } catch (...) {
-                if (!workers_.empty() && workers_.back().get() == w) workers_.pop_back();
-                return false;
+    // Hands the task to up to `size` threads, waiting ones first, then new
+    // ones; the number that took it (fewer when the system gives no more).
+    int lend(int size, const std::function<void()>& task, WorkerCrew& crew, const ThreadState& state) {
+        std::vector<Worker*> taken;
+        try {
+            taken.reserve(static_cast<std::size_t>(std::max(size, 0)));
+        } catch (...) {
+            return 0;
+        }
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            while (static_cast<int>(taken.size()) < size) {
+                if (!idle_.empty()) {
+                    taken.push_back(idle_.back());
+                    idle_.pop_back();
+                    continue;
+                }
+                Worker* w = nullptr;
+                try {
+                    idle_.reserve(workers_.size() + 1);
+                    auto made = std::make_unique<Worker>();
+                    w = made.get();
+                    workers_.push_back(std::move(made));
+                    w->thread = std::thread([this, w] { serve(*w); });
+                } catch (...) {
+                    if (!workers_.empty() && workers_.back().get() == w) workers_.pop_back();
+                    break;
+                }
+                taken.push_back(w);
             }
         }
-        w->task = &task;
-        w->crew = &crew;
-        w->state = state;
-        w->wake.notify_one();
-        return true;
+        const std::size_t n = taken.size();
+        // The last first: a thread that finds its task (a new one, or one not
+        // yet waiting, needs no wake) finds those of the threads it wakes too.
+        for (std::size_t k = n; k-- > 0;) {
+            Worker& w = *taken[k];
+            const std::lock_guard<std::mutex> own(w.lock);
+            w.task = &task;
+            w.crew = &crew;
+            w.state = state;
+            w.wakes[0] = 2 * k + 1 < n ? taken[2 * k + 1] : nullptr;
+            w.wakes[1] = 2 * k + 2 < n ? taken[2 * k + 2] : nullptr;
+        }
+        // Woken after its lock is let go, so that the thread does not wake into a held lock.
+        if (n > 0) taken[0]->wake.notify_one();
+        return static_cast<int>(n);
     }
 
     int count() {
@@ -114,14 +150,18 @@ public:
 
 private:
     void serve(Worker& w) {
-        std::unique_lock<std::mutex> hold(lock_);
         for (;;) {
+            std::unique_lock<std::mutex> hold(w.lock);
             w.wake.wait(hold, [&w] { return w.task != nullptr || w.stop; });
             if (w.task == nullptr) return;
             const std::function<void()>* task = std::exchange(w.task, nullptr);
             WorkerCrew* crew = std::exchange(w.crew, nullptr);
             const ThreadState state = w.state;
+            Worker* const wakes[2] = {std::exchange(w.wakes[0], nullptr), std::exchange(w.wakes[1], nullptr)};
             hold.unlock();
+            // The crew's next threads have their task already (under their own locks).
+            for (Worker* next : wakes)
+                if (next != nullptr) next->wake.notify_one();
             {
                 ThreadState own;
                 own.save();
@@ -133,13 +173,14 @@ private:
                 }
                 own.load();
             }
-            hold.lock();
-            // Waiting again before the crew hears of it, so that a crew
-            // started right after this one finds the thread free.
-            idle_.push_back(&w);
-            hold.unlock();
+            {
+                // Waiting again before the crew hears of it, so that a crew
+                // started right after this one finds the thread free; a task
+                // lent to it before it waits is seen by the wait's test.
+                const std::lock_guard<std::mutex> pool_hold(lock_);
+                idle_.push_back(&w);
+            }
             crew->task_returned();
-            hold.lock();
         }
     }
 
@@ -173,19 +214,18 @@ Pool& pool() {
 }  // namespace
 
 WorkerCrew::WorkerCrew(int size, const std::function<void()>& task) {
+    if (size <= 0) return;
     ThreadState caller;
     caller.save();
-    for (int k = 0; k < size; ++k) {
-        {
-            const std::lock_guard<std::mutex> hold(lock_);
-            ++running_;
-        }
-        if (!pool().lend(task, *this, caller)) {
-            const std::lock_guard<std::mutex> hold(lock_);
-            --running_;
-            break;
-        }
-        ++started_;
+    {
+        // Counted before any thread can return.
+        const std::lock_guard<std::mutex> hold(lock_);
+        running_ = size;
+    }
+    started_ = pool().lend(size, task, *this, caller);
+    if (started_ < size) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        running_ -= size - started_;
     }
 }
 

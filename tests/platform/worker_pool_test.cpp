@@ -75,6 +75,25 @@ TEST(WorkerPool, ACrewRunsOnTheThreadsOfTheLastInTheCallersRoundingAndSignalMask
     EXPECT_EQ(second.blocking, 0);
 }
 
+// Crews started one right after another, as the points of short searches
+// start them, find the threads the last crew gave back whether or not those
+// have gone back to waiting yet: every task of every crew runs, none twice,
+// and no crew needs a thread of its own.
+TEST(WorkerPool, CrewsInQuickSuccessionRunEveryTaskOnce) {
+    constexpr int kCrews = 300, kSize = 7;
+    const int before = h2::platform::pooled_thread_count();
+    std::atomic<int> runs{0};
+    const std::function<void()> task = [&runs] { runs.fetch_add(1); };
+    int started = 0;
+    for (int k = 0; k < kCrews; ++k) {
+        const WorkerCrew crew(kSize, task);
+        started += crew.started();
+    }
+    EXPECT_EQ(started, kCrews * kSize);
+    EXPECT_EQ(runs.load(), kCrews * kSize);
+    EXPECT_LE(h2::platform::pooled_thread_count(), std::max(before, kSize));  // the threads are lent again
+}
+
 TEST(WorkerPool, AForkedChildStartsCrewsOfItsOwn) {
     run_crew(2);  // the parent's pool holds waiting threads
     const pid_t child = fork();

@@ -792,123 +792,209 @@ int worker_count(const bdLocals& caller, int points) {
 }
 
 // The search's points on `workers` threads, the calling thread one of them
-// (alone with one worker); the number of points merged.
-int run_points(bdLocals& caller, const SearchInputs& in, SearchState& st, Dispatcher& d, int ndim,
-               int workers, int first) {
-    std::mutex lock;
-    std::condition_variable ready;
-    std::deque<std::unique_ptr<PointOutcome>> results;  // by index - first
-    std::atomic<int> running{0};
-    constexpr std::size_t kNoSlot = ~std::size_t{0};
-    std::size_t merging = kNoSlot;  // the slot the merge waits for
+// (alone with one worker). The lent threads are asked for before the search
+// prepares its inputs (the models built, the entry case copied) and wait for
+// them at a gate: a lent thread takes longer to wake than that preparation
+// takes, and on a short search the points lost to the wait were a tenth of
+// the whole.
+class PointRun {
+public:
+    PointRun(const SearchInputs& in, Dispatcher& d, int workers, int first)
+        : in_(in), d_(d), first_(first), work_([this] { work(); }) {
+        const int helpers = workers - 1;
+        if (helpers <= 0) return;
+        running_.store(helpers);
+        crew_.emplace(helpers, work_);
+        if (const int missing = helpers - crew_->started(); missing > 0) {
+            // The system has no more threads to give: fewer workers.
+            const std::lock_guard<std::mutex> hold(lock_);
+            running_.fetch_sub(missing);
+        }
+    }
+    // Every lent worker has returned on every way out: a search that ends
+    // before its points (or a failed merge) shuts the gate and stops the
+    // hand-out first, so that the workers end soon.
+    ~PointRun() {
+        shut(Gate::kShut);
+        d_.stop();
+        crew_.reset();
+    }
+    PointRun(const PointRun&) = delete;
+    PointRun& operator=(const PointRun&) = delete;
+
+    // The points run and merged once the inputs are ready; the number merged.
+    // `while_waiting` is called once the calling thread has no point left to
+    // take and lent workers may still be at theirs.
+    int run(bdLocals& caller, SearchState& st, int ndim, const std::function<void()>& while_waiting) {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            gate_ = Gate::kOpen;
+        }
+        opened_.notify_all();
+        int merged = 0;
+        const auto merge_one = [&](PointOutcome& out) {
+            merge(caller, in_, st, out, ndim);
+            release_case(out.flow);
+            set_bdLocals(&caller);
+            ++merged;
+        };
+        // The calling thread works on points too and merges what is ready after
+        // each of its own: a merge that slept until every next point came would
+        // be woken (and wake another core) for nearly every point.
+        {
+            const platform::PluginBatch plugins;
+            PointRunner runner(in_);
+            Job job{};
+            while (d_.next(job)) {
+                store(job, std::make_unique<PointOutcome>(runner.run(job)));
+                while (auto out = take(false)) merge_one(*out);
+            }
+        }
+        if (crew_ && crew_->started() > 0) while_waiting();
+        while (auto out = take(true)) merge_one(*out);
+        return merged;
+    }
+
+private:
+    enum class Gate { kShut, kOpen, kClosed };
+
+    // Closes the gate if it is still `from`: the waiting workers return.
+    void shut(Gate from) {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (gate_ != from) return;
+            gate_ = Gate::kClosed;
+        }
+        opened_.notify_all();
+    }
 
     // Puts a point's result in its slot; true when the merge waits for it.
-    const auto store = [&](const Job& job, std::unique_ptr<PointOutcome> out) {
-        const std::size_t slot = static_cast<std::size_t>(job.index - first);
-        const std::lock_guard<std::mutex> hold(lock);
-        if (results.size() <= slot) results.resize(slot + 1);
-        results[slot] = std::move(out);
-        return slot == merging;
-    };
-    const std::function<void()> work = [&]() {
+    bool store(const Job& job, std::unique_ptr<PointOutcome> out) {
+        const std::size_t slot = static_cast<std::size_t>(job.index - first_);
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (results_.size() <= slot) results_.resize(slot + 1);
+        results_[slot] = std::move(out);
+        return slot == merging_;
+    }
+
+    // The results in index order: the next when it is there, or (waiting)
+    // once it comes; nothing when every worker has ended without it.
+    std::unique_ptr<PointOutcome> take(bool wait) {
+        std::unique_ptr<PointOutcome> out;
+        std::unique_lock<std::mutex> hold(lock_);
+        if (wait) {
+            merging_ = next_;
+            ready_.wait(hold, [&] {
+                if (next_ < results_.size() && results_[next_] != nullptr) return true;
+                return running_.load() == 0;
+            });
+            merging_ = kNoSlot;
+        }
+        if (next_ < results_.size() && results_[next_] != nullptr) out = std::move(results_[next_++]);
+        return out;
+    }
+
+    // A lent thread's part.
+    void work() {
         // The merge waits for a worker until it says it has ended, on every way out.
         struct Ended {
-            std::mutex& lock;
-            std::condition_variable& ready;
-            std::atomic<int>& running;
+            PointRun& run;
             ~Ended() {
                 // The lent thread keeps no reference to the cases it gave
                 // back, nor its work blocks.
                 clear_current_case();
                 release_thread_work_blocks();
-                const std::lock_guard<std::mutex> hold(lock);
-                running.fetch_sub(1);
-                ready.notify_all();
+                const std::lock_guard<std::mutex> hold(run.lock_);
+                run.running_.fetch_sub(1);
+                run.ready_.notify_all();
             }
-        } ended{lock, ready, running};
+        } ended{*this};
         const platform::FpEnvironmentGuard fp;
         // Fresh work blocks for the thread, as a case made on it would bring.
         alloc_thread_work_blocks();
         // Every point's cases load the same few plug-ins: resolved once per
         // worker, not under the process's shared locks.
         const platform::PluginBatch plugins;
-        PointRunner runner(in);
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            opened_.wait(hold, [this] { return gate_ != Gate::kShut; });
+            if (gate_ == Gate::kClosed) return;
+        }
+        PointRunner runner(in_);
         Job job{};
-        while (d.next(job)) {
+        while (d_.next(job)) {
             // Only the point the merge waits for wakes it, and not into the held lock.
-            if (store(job, std::make_unique<PointOutcome>(runner.run(job)))) ready.notify_one();
-        }
-    };
-    // Every lent worker has returned on every way out; a failed merge stops
-    // the hand-out first so that the workers end soon.
-    const int helpers = workers - 1;
-    running.store(helpers);
-    struct Joiner {
-        Dispatcher& d;
-        std::optional<platform::WorkerCrew> crew;
-        ~Joiner() {
-            d.stop();
-            crew.reset();
-        }
-    } joiner{d, std::nullopt};
-    joiner.crew.emplace(helpers, work);
-    if (const int missing = helpers - joiner.crew->started(); missing > 0) {
-        // The system has no more threads to give: fewer workers.
-        const std::lock_guard<std::mutex> hold(lock);
-        running.fetch_sub(missing);
-    }
-
-    // The results in index order: the next when it is there, or (waiting)
-    // once it comes; nothing when every worker has ended without it.
-    std::size_t next = 0;
-    const auto take = [&](bool wait) {
-        std::unique_ptr<PointOutcome> out;
-        std::unique_lock<std::mutex> hold(lock);
-        if (wait) {
-            merging = next;
-            ready.wait(hold, [&] {
-                if (next < results.size() && results[next] != nullptr) return true;
-                return running.load() == 0;
-            });
-            merging = kNoSlot;
-        }
-        if (next < results.size() && results[next] != nullptr) out = std::move(results[next++]);
-        return out;
-    };
-    int merged = 0;
-    const auto merge_one = [&](PointOutcome& out) {
-        merge(caller, in, st, out, ndim);
-        release_case(out.flow);
-        set_bdLocals(&caller);
-        ++merged;
-    };
-    // The calling thread works on points too and merges what is ready after
-    // each of its own: a merge that slept until every next point came would
-    // be woken (and wake another core) for nearly every point.
-    {
-        const platform::PluginBatch plugins;
-        PointRunner runner(in);
-        Job job{};
-        while (d.next(job)) {
-            store(job, std::make_unique<PointOutcome>(runner.run(job)));
-            while (auto out = take(false)) merge_one(*out);
+            if (store(job, std::make_unique<PointOutcome>(runner.run(job)))) ready_.notify_one();
         }
     }
-    while (auto out = take(true)) merge_one(*out);
-    return merged;
-}
 
-// The best point rebuilt in the caller's case from the entry inputs.
-int rebuild_best(bdLocals& caller, const SearchInputs& in, const SearchState& st, int ndim) {
-    PD_free_models();
+    static constexpr std::size_t kNoSlot = ~std::size_t{0};
+    const SearchInputs& in_;
+    Dispatcher& d_;
+    const int first_;
+    std::mutex lock_;
+    std::condition_variable ready_;   // a result the merge waits for, or a worker's end
+    std::condition_variable opened_;  // the gate opened or closed
+    Gate gate_ = Gate::kShut;
+    std::deque<std::unique_ptr<PointOutcome>> results_;  // by index - first
+    std::atomic<int> running_{0};
+    std::size_t merging_ = kNoSlot;  // the slot the merge waits for
+    std::size_t next_ = 0;           // the next slot to merge
+    const std::function<void()> work_;
+    std::optional<platform::WorkerCrew> crew_;  // last: ended first
+};
+
+// The caller's table and prerequisite blocks as they were at entry; the
+// model references stay when `keep_models`.
+void restore_entry_tables(const SearchInputs& in, bool keep_models) {
     PD_module* records = in.home->modules;
     for (int m = 0; m < PD_MODULE_MAX; ++m) {
+        bdLocals* const model = keep_models ? records[m].PD_model : nullptr;
         records[m] = in.tables.modules[m];
-        records[m].PD_model = nullptr;
+        records[m].PD_model = model;
     }
     std::memcpy(in.home->prereq, in.tables.prereq, sizeof in.tables.prereq);
+}
+
+// The models the best point's rebuild generates in, built from the entry
+// table for the caller's case while the last points of the search finish
+// on the lent workers rather than after them; true when built. The table
+// keeps the values of the points merged (a search without a best leaves the
+// last point's) and holds the models' references, which the merges that
+// follow leave; those merges write the search's counters of the caller's
+// case, which no model reads. A result hook, which puts the flow paths of
+// points in the caller's case, leaves the building to the rebuild.
+bool build_best_models(bdLocals& caller, const SearchInputs& in) {
+    if (in.keep_flow) return false;
+    // The table as the merges left it, which a search without a best keeps.
+    const PredesignTables merged = *in.home;
+    PD_free_models();
+    restore_entry_tables(in, false);
     set_bdLocals(&caller);
-    if (const int r = build_models(&caller); r != 0) return r;
+    const bool built = build_models(&caller) == 0;
+    // A build that fails is done again in its place by the rebuild, which reports it.
+    if (!built) PD_free_models();
+    set_bdLocals(&caller);
+    bdLocals* models[PD_MODULE_MAX];
+    for (int m = 0; m < PD_MODULE_MAX; ++m) models[m] = in.home->modules[m].PD_model;
+    *in.home = merged;
+    for (int m = 0; m < PD_MODULE_MAX; ++m) in.home->modules[m].PD_model = models[m];
+    return built;
+}
+
+// The best point rebuilt in the caller's case from the entry inputs (its
+// models built already when `models_built`).
+int rebuild_best(bdLocals& caller, const SearchInputs& in, const SearchState& st, int ndim,
+                 bool models_built) {
+    if (models_built) {
+        restore_entry_tables(in, true);
+        set_bdLocals(&caller);
+    } else {
+        PD_free_models();
+        restore_entry_tables(in, false);
+        set_bdLocals(&caller);
+        if (const int r = build_models(&caller); r != 0) return r;
+    }
     PD_set_point(st.i_opt, ndim);
     if (caller.IPP != 0) {
         SetConColor(kYellow, kMask);
@@ -977,6 +1063,11 @@ int search(bdLocals& caller, int first, int end, const char* key) {
     in.key = key;
     in.keep_flow = caller.result_hook != nullptr;
     in.dump_open = caller.dump_stream != nullptr;
+    Dispatcher d(&caller, first, end, ndim);
+    SearchState st;
+    const int points = std::max(0, end - first);
+    // The workers are on their way while the inputs are prepared.
+    PointRun run(in, d, worker_count(caller, points), first);
     // The preparation as a search does it, once on the calling thread: a
     // table whose models cannot be built ends the search before any point.
     if (const int r = build_models(&caller); r != 0) {
@@ -1016,11 +1107,8 @@ int search(bdLocals& caller, int first, int end, const char* key) {
     set_bdLocals(&caller);
 
     LPT40init();
-    Dispatcher d(&caller, first, end, ndim);
-    SearchState st;
-    const int points = std::max(0, end - first);
-    const int workers = worker_count(caller, points);
-    const int merged = run_points(caller, in, st, d, ndim, workers, first);
+    bool models_built = false;
+    const int merged = run.run(caller, st, ndim, [&] { models_built = build_best_models(caller, in); });
     set_bdLocals(&caller);
     const bool aborted = d.aborted();
     // A worker that stopped on a fault (no memory for a point's result) takes
@@ -1055,7 +1143,7 @@ int search(bdLocals& caller, int first, int end, const char* key) {
         result = 101;
         PD_report_error(end, 101);
     } else {
-        result = rebuild_best(caller, in, st, ndim);
+        result = rebuild_best(caller, in, st, ndim, models_built);
         set_bdLocals(&caller);
         if (aborted) {
             std::atomic_ref<std::int32_t>(caller.need_abort).store(1, std::memory_order_release);

@@ -495,6 +495,41 @@ TEST_F(Search, TheDumpGetsTheSameBytesOnAnyNumberOfWorkers) {
     EXPECT_EQ(consoles[0], consoles[1]);
 }
 
+// Without a result hook the best point's models are built while the last
+// points still run on the other workers: the best rebuilt in the caller's
+// case is, bit for bit, the one a single worker rebuilds after every point,
+// and prints the same reports.
+TEST_F(Search, TheBestWhoseModelsWereBuiltDuringTheLastPointsIsTheBestRebuiltAfterThem) {
+    centrifugal_search();
+    master()->IPP = 3;
+    master()->IPO = 1;
+    struct Rebuilt {
+        std::string console;
+        int best, count, ns;
+        double effx, effDx, uCo, mass, p2;
+    };
+    Rebuilt got[2];
+    const int threads[] = {1, 8};
+    for (int k = 0; k < 2; ++k) {
+        master()->pd_threads = threads[k];
+        CapturedConsole console;
+        ASSERT_EQ(OptCyl(0, 24, 0, "cyld__effx"), 0);
+        const bdLocals& b = *master();
+        got[k] = {console.text(), b.meter_opt, b.meter_count, b.cyld_ns,           b.cyld_effx,
+                  b.cyld_effDx,   b.cyld_uCo,  b.cyld_mass,   b.elem_p2[b.cyld_ns]};
+    }
+    EXPECT_NE(got[0].console.find("The best point " + std::to_string(got[0].best)), std::string::npos);
+    EXPECT_EQ(got[1].console, got[0].console);
+    EXPECT_EQ(got[1].best, got[0].best);
+    EXPECT_EQ(got[1].count, got[0].count);
+    EXPECT_EQ(got[1].ns, got[0].ns);
+    EXPECT_EQ(got[1].effx, got[0].effx);
+    EXPECT_EQ(got[1].effDx, got[0].effDx);
+    EXPECT_EQ(got[1].uCo, got[0].uCo);
+    EXPECT_EQ(got[1].mass, got[0].mass);
+    EXPECT_EQ(got[1].p2, got[0].p2);
+}
+
 }  // namespace
 
 namespace {
