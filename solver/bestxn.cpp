@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -1807,6 +1808,45 @@ constexpr bool holds_its_value(FieldKind k) {
     }
 }
 
+// The values a case block holds itself (texts, integers, doubles and their
+// tables), kept and put back. The abort flag is not among them: a host
+// writes it from another thread while the block is in use, and a request
+// put back to none would be lost.
+class BlockValues {
+public:
+    void take(const bdLocals& b) {
+        const auto* base = reinterpret_cast<const unsigned char*>(&b);
+        values_.clear();
+        for (const Span& span : spans())
+            values_.insert(values_.end(), base + span.offset, base + span.offset + span.size);
+    }
+    void put_back(bdLocals& b) const {
+        auto* base = reinterpret_cast<unsigned char*>(&b);
+        const unsigned char* in = values_.data();
+        for (const Span& span : spans()) {
+            std::memcpy(base + span.offset, in, span.size);
+            in += span.size;
+        }
+    }
+
+private:
+    struct Span {
+        std::size_t offset;
+        std::size_t size;
+    };
+    static const std::vector<Span>& spans() {
+        static const std::vector<Span> list = [] {
+            std::vector<Span> out;
+            for (const auto& field : kFields)
+                if (holds_its_value(field.kind) && field.offset != offsetof(bdLocals, need_abort))
+                    out.push_back({field.offset, field.size});
+            return out;
+        }();
+        return list;
+    }
+    std::vector<unsigned char> values_;
+};
+
 // A solve's outcome as it left it: its result, the case's values and every
 // array of its path, and the records of the thread a run reads after its
 // solve (the refused march, the power's settling, the start marches and the
@@ -1816,13 +1856,7 @@ class SolveOutcome {
 public:
     void take(bdLocals& b, int result) {
         result_ = result;
-        if (spans_.empty())
-            for (const auto& field : kFields)
-                if (holds_its_value(field.kind)) spans_.push_back({field.offset, field.size});
-        const auto* base = reinterpret_cast<const unsigned char*>(&b);
-        values_.clear();
-        for (const Span& span : spans_)
-            values_.insert(values_.end(), base + span.offset, base + span.offset + span.size);
+        values_.take(b);
         path_.take(b);
         failure_ = march_failure();
         settling_ = power_settling();
@@ -1833,12 +1867,7 @@ public:
     const MarchFailure& refused() const { return failure_; }
     // The solve's result.
     int put_back(bdLocals& b) const {
-        auto* base = reinterpret_cast<unsigned char*>(&b);
-        const unsigned char* in = values_.data();
-        for (const Span& span : spans_) {
-            std::memcpy(base + span.offset, in, span.size);
-            in += span.size;
-        }
+        values_.put_back(b);
         path_.put_back();
         march_failure() = failure_;
         power_settling() = settling_;
@@ -1848,18 +1877,37 @@ public:
     }
 
 private:
-    struct Span {
-        std::size_t offset;
-        std::size_t size;
-    };
     int result_ = 0;
-    std::vector<Span> spans_;
-    std::vector<unsigned char> values_;
+    BlockValues values_;
     PathState path_{PathFields::every};
     MarchFailure failure_;
     PowerSettling settling_;
     StartRecord start_;
     FullMarch full_;
+};
+
+// The case as a run was given it, before its first solve: every value of
+// the block and every array of its path. A solve reads more of the block
+// than its set-up writes (the accuracy, whose size decides the first
+// streamline pass, the loss mode of the first iteration, the divergence
+// limit, the inner step count), and a solve that fails leaves them changed;
+// a pressure task keeps its case at its start only after its first
+// streamline pass. Put back, a solve from it is a solve of the case as the
+// host handed it over.
+class CaseAsGiven {
+public:
+    explicit CaseAsGiven(bdLocals& b) {
+        values_.take(b);
+        path_.take(b);
+    }
+    void put_back(bdLocals& b) const {
+        values_.put_back(b);
+        path_.put_back();
+    }
+
+private:
+    BlockValues values_;
+    PathState path_{PathFields::every};
 };
 
 }  // namespace
@@ -1940,6 +1988,11 @@ int bestXN(void) {
     }
     try {
         const double G_given = b.elem_G1[0];
+        using Fallback = h2::ResolvedElements::Fallback;
+        // What a solve that falls back starts from again.
+        std::optional<h2::CaseAsGiven> given;
+        if (h2::resolved_elements().fallback == Fallback::later && !design_task(b.cyld_VART))
+            given.emplace(b);
         int result = solve(b);
         // A solve that failed with a span single steps could not close runs
         // again with every span's fast-changing tubes sub-stepped: a solve
@@ -1951,22 +2004,20 @@ int bestXN(void) {
         // streamlines of the long blades at 1.5 bar met their pressure so,
         // and only to 3.5e-4 with every span sub-stepped), and where that
         // fails too, the first run again: a failure answers as before.
-        // Each starts from the case as the first run found it, which a
-        // solve that kept no case at its start cannot give back. The first
-        // run takes the path of a solve without the fallback unless it
-        // marched a misplaced span again sub-stepped; where it did not, its
-        // outcome is kept and put back in place of a fourth solve. That
-        // solve took the first one's path at the cost of a whole solve (2 to
-        // 7 s for the ten-stage turbine on nine streamlines asked past its
-        // choke) and differed only where it wrote nothing itself: started on
-        // the accuracy the failed solve before it left, it skipped the first
-        // streamline pass and counted one less, and a pressure task that
-        // stopped before its first iteration's figures (two streamlines of
-        // the long blades asked 3.5 bar) kept those of the solves before.
-        using Fallback = h2::ResolvedElements::Fallback;
+        // Each starts from the case as the host handed it over, its values
+        // as well as its path: a solve reads figures its set-up leaves as
+        // they are (started on the accuracy a failed solve leaves, it would
+        // skip its first streamline pass). Only a solve that keeps its case
+        // at its start (a direct run, a turbine's pressure task) falls back.
+        // The first run takes the path of a solve without the fallback
+        // unless it marched a misplaced span again sub-stepped; where it did
+        // not, its outcome is kept and put back in place of a fourth solve,
+        // which would repeat it at the cost of a whole solve (2 to 7 s for
+        // the ten-stage turbine on nine streamlines asked past its choke).
+        // A run the host asked to abort ends where it was aborted.
         if (h2::ResolvedElements& resolved = h2::resolved_elements();
-            (!answered(b, result) || solved_below_an_open_span(b)) && resolved.wanted &&
-            h2::case_at_start_kept() && resolved.fallback == Fallback::later) {
+            result != kAborted && (!answered(b, result) || solved_below_an_open_span(b)) && resolved.wanted &&
+            given && h2::case_at_start_kept() && resolved.fallback == Fallback::later) {
             struct Later {
                 ~Later() { h2::resolved_elements().fallback = Fallback::later; }
             } const later;
@@ -1985,7 +2036,8 @@ int bestXN(void) {
             };
             std::optional<h2::SolveOutcome> first;
             if (!tubes_tried_sub_stepped()) first.emplace().take(b, result);
-            for (std::size_t k = 0; k < std::size(kRuns) && (k == 0 || !answered(b, result)); ++k) {
+            for (std::size_t k = 0;
+                 k < std::size(kRuns) && (k == 0 || (result != kAborted && !answered(b, result))); ++k) {
                 if (kRuns[k].mode == Fallback::off && first) {
                     put_dump(
                         "\nThat solve failed too (result %d): the first run's result (%d) and state stand\n",
@@ -2000,8 +2052,7 @@ int bestXN(void) {
                     break;
                 }
                 put_dump(kRuns[k].line, result);
-                h2::restore_case_at_start(b);
-                b.elem_G1[0] = G_given;
+                given->put_back(b);
                 resolved.fallback = kRuns[k].mode;
                 result = solve(b);
             }

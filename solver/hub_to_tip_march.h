@@ -108,18 +108,26 @@ inline TubeResolution resolution_of(int i) {
     return res;
 }
 
-// Stops the fallback within its scope.
-class NoResolvedFallbackScope {
+// Sets the thread's fallback mode within its scope: `now` solves with every
+// span sub-stepped from the first march on, as the fallback's first re-solve
+// does.
+class ResolvedFallbackScope {
 public:
-    NoResolvedFallbackScope() : saved_(resolved_elements().fallback) {
-        resolved_elements().fallback = ResolvedElements::Fallback::off;
+    explicit ResolvedFallbackScope(ResolvedElements::Fallback mode) : saved_(resolved_elements().fallback) {
+        resolved_elements().fallback = mode;
     }
-    ~NoResolvedFallbackScope() { resolved_elements().fallback = saved_; }
-    NoResolvedFallbackScope(const NoResolvedFallbackScope&) = delete;
-    NoResolvedFallbackScope& operator=(const NoResolvedFallbackScope&) = delete;
+    ~ResolvedFallbackScope() { resolved_elements().fallback = saved_; }
+    ResolvedFallbackScope(const ResolvedFallbackScope&) = delete;
+    ResolvedFallbackScope& operator=(const ResolvedFallbackScope&) = delete;
 
 private:
     ResolvedElements::Fallback saved_;
+};
+
+// Stops the fallback within its scope.
+class NoResolvedFallbackScope : public ResolvedFallbackScope {
+public:
+    NoResolvedFallbackScope() : ResolvedFallbackScope(ResolvedElements::Fallback::off) {}
 };
 
 namespace march_detail {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -837,6 +838,110 @@ TEST_F(ExampleStage, ARunNoFallbackAnswersEndsAsItsFirstSolve) {
         EXPECT_EQ(fell_back.text.substr(0, fell_back.text.find("\nA streamline span did not close")),
                   single.text.substr(0, single.text.find("\nPressure not met")));
     }
+}
+
+// Each solve of the fallback starts from the case as the host handed it
+// over, not from what the failed solve before it left (an accuracy of 1e6,
+// which skips the first streamline pass, its loss mode, counts and
+// divergence limit): the solves with every span and with only the failing
+// spans sub-stepped go iteration by iteration as solves of the case loaded
+// afresh and sub-stepped so from the start, every value and array of the
+// case bit for bit at each iteration's report. What the host set before the
+// run stands for both: an accuracy it left at 1e6 skips the first pass in
+// each. The example's three streamlines asked 3.2 kg/s (a direct run) and two
+// streamlines of the long blades asked 3.5 bar (a pressure task).
+TEST_F(ExampleStage, EachFallbackSolveStartsFromTheCaseAsGiven) {
+    using Fallback = h2::ResolvedElements::Fallback;
+    struct Iteration {
+        std::vector<unsigned char> values;
+        std::vector<std::uint64_t> arrays;
+        bool operator==(const Iteration&) const = default;
+    };
+    // The iterations of each solve, by the fallback mode it ran in.
+    using Solves = std::map<Fallback, std::vector<Iteration>>;
+    const auto record = [](bdLocals* b, std::uintptr_t arg) {
+        Iteration it;
+        const auto* raw = reinterpret_cast<const unsigned char*>(b);
+        for (const auto& fi : h2::kFields)
+            if (fi.kind == h2::FieldKind::TEXT || fi.kind == h2::FieldKind::TEXTN ||
+                fi.kind == h2::FieldKind::I32 || fi.kind == h2::FieldKind::I32N ||
+                fi.kind == h2::FieldKind::I32V || fi.kind == h2::FieldKind::F64 ||
+                fi.kind == h2::FieldKind::F64N || fi.kind == h2::FieldKind::F64V ||
+                fi.kind == h2::FieldKind::F64TAB)
+                it.values.insert(it.values.end(), raw + fi.offset, raw + fi.offset + fi.size);
+        it.arrays = h2::test::snapshot(b).values;
+        (*reinterpret_cast<Solves*>(arg))[h2::resolved_elements().fallback].push_back(std::move(it));
+    };
+    const auto run = [&](const std::string& case_text, double G, double accuracy, Solves& solves,
+                         std::string& text) {
+        ASSERT_TRUE(h2::test::load_case_text(case_text));
+        bdLocals* b = get_bdLocals();
+        if (G > 0.0) b->elem_G1[0] = G;
+        // Loading a case leaves the block's solver figures as the last run
+        // left them: these two the host sets.
+        b->accuracy = accuracy;
+        b->div_limit = 0;
+        b->iter_hook = record;
+        b->iter_hook_arg = reinterpret_cast<std::uintptr_t>(&solves);
+        h2::test::CapturedConsole console;
+        bestXN();
+        text = console.text();
+        b->iter_hook = nullptr;
+    };
+    struct Case {
+        std::string text;
+        double G;
+        double accuracy;  // as the host left it
+    };
+    const std::string example = edited_example({{kHeaderNI, header_with_ni(3)}});
+    const std::string long_blades =
+        h2::test::edited_case_text(H2_SOURCE_DIR "/tests/solver/data/long_blades_task20.dat",
+                                   {{"2  3  50  0  2  20", "2  2  50  0  2  20"},
+                                    {"1006250  400000   200000", "1006250  400000   350000"}});
+    const Case cases[] = {{example, 3.2, 0.0}, {example, 3.2, 1e6}, {long_blades, 0.0, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.G > 0.0 ? "direct run, accuracy " : "pressure task, accuracy ") +
+                     std::to_string(c.accuracy));
+        Solves fell_back;
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(run(c.text, c.G, c.accuracy, fell_back, text));
+        ASSERT_NE(text.find("The sub-stepped solve failed too"), std::string::npos) << text;
+        for (const Fallback mode : {Fallback::now, Fallback::failing}) {
+            SCOPED_TRACE(mode == Fallback::now ? "every span sub-stepped" : "failing spans sub-stepped");
+            Solves alone;
+            std::string alone_text;
+            {
+                const h2::ResolvedFallbackScope from_the_start(mode);
+                ASSERT_NO_FATAL_FAILURE(run(c.text, c.G, c.accuracy, alone, alone_text));
+            }
+            EXPECT_EQ(alone_text.find("solving again"), std::string::npos);
+            ASSERT_EQ(alone.size(), 1u);
+            ASSERT_FALSE(alone[mode].empty());
+            EXPECT_EQ(fell_back[mode].size(), alone[mode].size());
+            EXPECT_TRUE(fell_back[mode] == alone[mode]);
+        }
+    }
+}
+
+// A run its host aborts ends aborted, also where its solve failed on a span
+// single steps cannot close: it is not solved again, and the request stays in
+// the block. The example's three streamlines asked 3.2 kg/s, aborted in the
+// second iteration.
+TEST_F(ExampleStage, AnAbortedRunIsNotSolvedAgain) {
+    ASSERT_TRUE(h2::test::load_case_text(edited_example({{kHeaderNI, header_with_ni(3)}})));
+    bdLocals* b = get_bdLocals();
+    b->elem_G1[0] = 3.2;
+    b->need_abort = 0;
+    b->iter_hook = [](bdLocals* c, std::uintptr_t) {
+        if (c->iter == 2) c->need_abort = 1;
+    };
+    h2::test::CapturedConsole console;
+    EXPECT_EQ(bestXN(), 4);
+    b->iter_hook = nullptr;
+    EXPECT_EQ(b->need_abort, 1);
+    EXPECT_EQ(b->iter, 2);
+    EXPECT_EQ(console.text().find("solving again"), std::string::npos) << console.text();
+    b->need_abort = 0;
 }
 
 // Streamline by streamline, a turbine row's stream tubes are narrowed by the
