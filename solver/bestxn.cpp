@@ -1989,9 +1989,10 @@ int bestXN(void) {
     try {
         const double G_given = b.elem_G1[0];
         using Fallback = h2::ResolvedElements::Fallback;
-        // What a solve that falls back starts from again.
+        // What a solve that falls back starts from again: only a solve on
+        // streamlines falls back, a mean line copies nothing for it.
         std::optional<h2::CaseAsGiven> given;
-        if (h2::resolved_elements().fallback == Fallback::later && !design_task(b.cyld_VART))
+        if (h2::resolved_elements().fallback == Fallback::later && !design_task(b.cyld_VART) && !mean_line(b))
             given.emplace(b);
         int result = solve(b);
         // A solve that failed with a span single steps could not close runs
