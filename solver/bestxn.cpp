@@ -1662,6 +1662,21 @@ bool pressure_met(const bdLocals& b) {
 // Whether a solve that ended with `result` answered its task.
 bool answered(const bdLocals& b, int result) { return result == kDone && pressure_met(b); }
 
+// A direct run refused at a flow well above the choke flow its path quotes.
+// Sub-stepping its spans moves a row's span choke by a few tenths of a per
+// cent (0.3 % on the long blades at nine streamlines), so a flow asked more
+// than this share above the quote is refused by every solve the fallback
+// could run, each of them a whole solve with its choke searches (the
+// ten-stage turbine on nine streamlines asked 3 kg/s against its 2.596:
+// three solves, 6.4 s), and the first run's refusal is the answer.
+constexpr double kFarPastChokeShare = 0.02;
+
+bool refused_far_past_choke(const bdLocals& b, int result, double G_given) {
+    const h2::MarchFailure& stop = h2::march_failure();
+    return result == kDiverged && direct_task(b.cyld_VART) && stop.elem >= 0 && stop.G_path > 0.0 &&
+           std::fabs(G_given) > (1.0 + kFarPastChokeShare) * stop.G_path;
+}
+
 // Two streamlines of the long blades asked 2.5 bar: single steps across
 // their one stream tube (hub 45 mm, casing 155 mm) left the start marches
 // at 2.25 and 3 kg/s short of the casing, and the start bracketed the flow
@@ -2018,7 +2033,8 @@ int bestXN(void) {
         // A run the host asked to abort ends where it was aborted.
         if (h2::ResolvedElements& resolved = h2::resolved_elements();
             result != kAborted && (!answered(b, result) || solved_below_an_open_span(b)) && resolved.wanted &&
-            given && h2::case_at_start_kept() && resolved.fallback == Fallback::later) {
+            given && h2::case_at_start_kept() && resolved.fallback == Fallback::later &&
+            !refused_far_past_choke(b, result, G_given)) {
             struct Later {
                 ~Later() { h2::resolved_elements().fallback = Fallback::later; }
             } const later;

@@ -840,6 +840,51 @@ TEST_F(ExampleStage, ARunNoFallbackAnswersEndsAsItsFirstSolve) {
     }
 }
 
+// A direct run asked well past the choke flow its path quotes is refused
+// by its first solve, and no sub-stepped span could pass the flow asked: the
+// run solves once and ends as a run without the fallback does, its result,
+// refused row, quoted flows, line, console text and every array alike. The
+// example on three streamlines (its path chokes near 3.17 kg/s) asked 3.5
+// and 5 kg/s.
+TEST_F(ExampleStage, ARunFarPastItsChokeIsSolvedOnce) {
+    struct Outcome {
+        int result = -100;
+        h2::MarchFailure refused;
+        std::vector<std::uint64_t> arrays;
+        std::string text, err_text;
+    };
+    const auto run = [&](double G, Outcome& o) {
+        ASSERT_TRUE(h2::test::load_case_text(edited_example({{kHeaderNI, header_with_ni(3)}})));
+        bdLocals* b = get_bdLocals();
+        b->elem_G1[0] = G;
+        h2::test::CapturedConsole console;
+        o.result = bestXN();
+        o.text = console.text();
+        o.refused = h2::march_failure();
+        o.err_text = b->err_text;
+        o.arrays = h2::test::snapshot(b).values;
+    };
+    for (const double G : {3.5, 5.0}) {
+        SCOPED_TRACE(G);
+        Outcome once, single;
+        ASSERT_NO_FATAL_FAILURE(run(G, once));
+        {
+            const h2::NoResolvedFallbackScope single_steps;
+            ASSERT_NO_FATAL_FAILURE(run(G, single));
+        }
+        EXPECT_EQ(once.result, 5);
+        EXPECT_LT(1.02 * once.refused.G_path, G);
+        EXPECT_EQ(once.text.find("solving again"), std::string::npos) << once.text;
+        EXPECT_EQ(once.text, single.text);
+        EXPECT_EQ(once.result, single.result);
+        EXPECT_EQ(once.refused.elem, single.refused.elem);
+        EXPECT_TRUE(h2::test::same_double(once.refused.Gmax, single.refused.Gmax));
+        EXPECT_TRUE(h2::test::same_double(once.refused.G_path, single.refused.G_path));
+        EXPECT_EQ(once.err_text, single.err_text);
+        EXPECT_TRUE(once.arrays == single.arrays);
+    }
+}
+
 // Each solve of the fallback starts from the case as the host handed it
 // over, not from what the failed solve before it left (an accuracy of 1e6,
 // which skips the first streamline pass, its loss mode, counts and
