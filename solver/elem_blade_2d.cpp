@@ -119,8 +119,9 @@ Row row_of(const bdLocals& b, int i) {
 // row's kind, geometry, lean, gauging angles and gravity disposition) does
 // not move while the search marches its trial hub speeds, so a search's
 // marches take it once. Held from the first march of element i on case b
-// inside a FlowOnlyMarches scope until the scope ends (any scope opened or
-// closed forgets it); the answers' store is looked up at every march.
+// inside a FlowOnlyMarches scope; every scope opened forgets it, so that a
+// search never takes the row of one before it, whose geometry may have been
+// changed since. The answers' store is looked up at every march.
 struct HeldRow {
     const bdLocals* b = nullptr;
     int i = -1;
@@ -434,10 +435,7 @@ FlowOnlyMarches::FlowOnlyMarches() : outer_(flow_only_marches) {
     held_row = {};
 }
 
-FlowOnlyMarches::~FlowOnlyMarches() {
-    flow_only_marches = outer_;
-    held_row = {};
-}
+FlowOnlyMarches::~FlowOnlyMarches() { flow_only_marches = outer_; }
 
 void finish_flow_only_march(bdLocals& b, int i) {
     if (unfinished_march.b != &b || unfinished_march.i != i) return;
