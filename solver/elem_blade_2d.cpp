@@ -440,7 +440,7 @@ FlowOnlyMarches::~FlowOnlyMarches() { flow_only_marches = outer_; }
 void finish_flow_only_march(bdLocals& b, int i) {
     if (unfinished_march.b != &b || unfinished_march.i != i) return;
     unfinished_march = {};
-    (void)blade_stage(b, row_of(b, i), i, b.cyld_nr - 1, false);
+    (void)blade_stage(b, row_of_march(b, i), i, b.cyld_nr - 1, false);
 }
 
 void complete_flow_only_march(bdLocals& b, int i) {
