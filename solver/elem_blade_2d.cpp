@@ -115,6 +115,31 @@ Row row_of(const bdLocals& b, int i) {
     return row;
 }
 
+// The row of the marches of one hub speed search: what row_of reads (the
+// row's kind, geometry, lean, gauging angles and gravity disposition) does
+// not move while the search marches its trial hub speeds, so a search's
+// marches take it once. Held from the first march of element i on case b
+// inside a FlowOnlyMarches scope; every scope opened forgets it, so that a
+// search never takes the row of one before it, whose geometry may have been
+// changed since. The answers' store is looked up at every march.
+struct HeldRow {
+    const bdLocals* b = nullptr;
+    int i = -1;
+    Row row{};
+};
+thread_local HeldRow held_row;
+
+Row row_of_march(const bdLocals& b, int i) {
+    if (!flow_only_marches) return row_of(b, i);
+    if (held_row.b == &b && held_row.i == i) {
+        Row row = held_row.row;
+        row.kept = kept_answers(b, i);
+        return row;
+    }
+    held_row = {&b, i, row_of(b, i)};
+    return held_row.row;
+}
+
 // Cosine of a blade or flow angle with the sine x. It is negative (the angle
 // beyond 90 degrees) in a rotating row or for an angle above 90; a rotating
 // compressor row keeps the positive cosine of an angle below 90.
@@ -405,14 +430,17 @@ h2::StreamSlopes blade_stage(bdLocals& b, const Row& row, int i, int k, bool bet
 
 namespace h2 {
 
-FlowOnlyMarches::FlowOnlyMarches() : outer_(flow_only_marches) { flow_only_marches = true; }
+FlowOnlyMarches::FlowOnlyMarches() : outer_(flow_only_marches) {
+    flow_only_marches = true;
+    held_row = {};
+}
 
 FlowOnlyMarches::~FlowOnlyMarches() { flow_only_marches = outer_; }
 
 void finish_flow_only_march(bdLocals& b, int i) {
     if (unfinished_march.b != &b || unfinished_march.i != i) return;
     unfinished_march = {};
-    (void)blade_stage(b, row_of(b, i), i, b.cyld_nr - 1, false);
+    (void)blade_stage(b, row_of_march(b, i), i, b.cyld_nr - 1, false);
 }
 
 void complete_flow_only_march(bdLocals& b, int i) {
@@ -447,7 +475,7 @@ double elem_blade_2d(int i, double w) {
     // One streamline has no span to march across: the case is left as it is.
     if (n < 1) return 0.0;
 
-    const Row row = row_of(b, i);
+    const Row row = row_of_march(b, i);
     b.flow_w2[i][0] = w;
     b.flow_r2[i][0] = b.bld_Rh2[i];
     // A flow-only march of a gas leaves its last streamline's own stage to

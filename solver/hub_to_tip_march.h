@@ -200,6 +200,8 @@ double march_hub_to_tip(bdLocals& b, int i, Stage&& stage, bool last_stage = tru
     // sub-steps are equal in s with G = G_j + h s^2 (or its mirror towards
     // j + 1): the radius is smooth in s.
     const auto resolve = [&](int j, const StreamSlopes& p, const StreamSlopes& c, double pr, double pw) {
+        // Single steps throughout (no share set): no miss to weigh.
+        if (!std::isfinite(resolution.share) || resolution.sub_steps < 1) return;
         const double miss =
             std::fmax(std::fabs(r[j + 1] - pr) / span,
                       std::fabs(w[j + 1] - pw) / std::fmax(std::fabs(w[j]), std::fabs(w[j + 1])));

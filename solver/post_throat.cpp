@@ -90,15 +90,17 @@ PostThroat post_throat(bdLocals& b, int i, int j, double w, double angle, const 
     // An incompressible fluid (no entropy) does not choke.
     PostThroat result{angle};
     if (!(phi > 0.0 && phi <= 1.0) || s1 == 0.0 || !(i2wx > 0.0) || !(w > 0.0)) return result;
-    const Outlet saved = outlet;
-    outlet = {&b, i, i2wx, s1, phi};
     const double h = i2wx - w * w / 2;
     const double h_ideal = i2wx - w * w / (2 * phi * phi);
     const bool known =
         expanded.phi == phi && expanded.i2wx == i2wx && expanded.p > 0.0 && h_ideal > 0.0 && h > 0.0;
     const double p = known ? expanded.p : h_ideal > 0.0 ? fluid(b, H2_FLUID_P_IS, h_ideal, s1, i) : 0.0;
     const double a = known ? expanded.a : p > 0.0 && h > 0.0 ? fluid(b, H2_FLUID_SOUND_PI, p, h, i) : 0.0;
+    // Only the search for the throat reads the row's outlet: a subsonic exit
+    // (most stages of a march) leaves it alone.
     if (!(w < kSubsonicMach * a)) {
+        const Outlet saved = outlet;
+        outlet = {&b, i, i2wx, s1, phi};
         const double top = phi * std::sqrt(2 * i2wx * (1 - kLeastEnthalpy));
         const double w_throat = brent_max(&flux, 0.0, top, kThroatSpeedTol);
         const double q = flux(w);
@@ -123,8 +125,8 @@ PostThroat post_throat(bdLocals& b, int i, int j, double w, double angle, const 
             outlet.phi = phi;
             result = turned(q_throat);
         }
+        outlet = saved;
     }
-    outlet = saved;
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -517,6 +518,33 @@ TEST_F(StreamlineResolution, AFirstHubSpeedSearchStartsWhereTheRowOfItsKindBefor
         for (int j = 0; j <= n; ++j) EXPECT_NEAR(b->isd_p2[i][j], kind_p2[j], 1e-7 * kind_p2[j]) << j;
         EXPECT_LT(3 * kind_calls, 2 * cold_calls) << kind_calls << " against " << cold_calls;
     }
+}
+
+// A hub speed search marches the row as it stands: a rotor closed by two
+// degrees between two searches of it passes the same flow at a faster exit.
+// With rho w sin(B2) held, the hub speed rises about as the ratio of the
+// sines says: by more than half that rise (the hub's share of the span's
+// flow moves a little with the radial equilibrium) and by less than three
+// times it (the faster exit expands further, and its density falls). A search that took the row of the search before it
+// marched the old angle and stayed near the old speed.
+TEST_F(StreamlineResolution, AHubSpeedSearchMarchesTheRowAsItStandsNow) {
+    std::string text;
+    ASSERT_EQ(solve({.ni = 9}, &text), 0) << text;
+    bdLocals* b = get_bdLocals();
+    const int i = 12;  // a rotor
+    ASSERT_NE(b->bld_wp[i], 0.0);
+    // One blade angle over the span, the same before and after.
+    const double A = b->cas_B2a[i][b->cyld_nr / 2];
+    for (int k = 0; k < b->cyld_nr; ++k) b->cas_B2a[i][k] = A;
+    ASSERT_EQ(ChaVel2D(i), 0);
+    const double before = b->flow_w2[i][0];
+    const double closed = A < 90.0 ? A - 2.0 : A + 2.0;
+    for (int k = 0; k < b->cyld_nr; ++k) b->cas_B2a[i][k] = closed;
+    ASSERT_EQ(ChaVel2D(i), 0);
+    constexpr double kRadian = std::numbers::pi / 180.0;
+    const double ratio = std::sin(A * kRadian) / std::sin(closed * kRadian);
+    EXPECT_GT(b->flow_w2[i][0] / before, 1.0 + 0.5 * (ratio - 1.0)) << before << " " << ratio;
+    EXPECT_LT(b->flow_w2[i][0] / before, 1.0 + 3.0 * (ratio - 1.0)) << before << " " << ratio;
 }
 
 // From the second iteration of a solve on, a row's loss-free choke search
