@@ -1911,8 +1911,10 @@ private:
 // host handed it over.
 class CaseAsGiven {
 public:
-    explicit CaseAsGiven(bdLocals& b) {
+    void take(bdLocals& b) {
         values_.take(b);
+        // The block's arrays may have been made anew since the last take.
+        path_.forget();
         path_.take(b);
     }
     void put_back(bdLocals& b) const {
@@ -1922,8 +1924,15 @@ public:
 
 private:
     BlockValues values_;
-    PathState path_{PathFields::every};
+    // The fields a solve writes; the rest of the path is the case's input.
+    PathState path_;
 };
+
+// One per thread, its storage reused from solve to solve.
+CaseAsGiven& case_as_given() {
+    thread_local CaseAsGiven given;
+    return given;
+}
 
 }  // namespace
 
@@ -2006,9 +2015,11 @@ int bestXN(void) {
         using Fallback = h2::ResolvedElements::Fallback;
         // What a solve that falls back starts from again: only a solve on
         // streamlines falls back, a mean line copies nothing for it.
-        std::optional<h2::CaseAsGiven> given;
-        if (h2::resolved_elements().fallback == Fallback::later && !design_task(b.cyld_VART) && !mean_line(b))
-            given.emplace(b);
+        h2::CaseAsGiven* given = nullptr;
+        if (h2::resolved_elements().fallback == Fallback::later && !design_task(b.cyld_VART) && !mean_line(b)) {
+            given = &h2::case_as_given();
+            given->take(b);
+        }
         int result = solve(b);
         // A solve that failed with a span single steps could not close runs
         // again with every span's fast-changing tubes sub-stepped: a solve
@@ -2033,7 +2044,7 @@ int bestXN(void) {
         // A run the host asked to abort ends where it was aborted.
         if (h2::ResolvedElements& resolved = h2::resolved_elements();
             result != kAborted && (!answered(b, result) || solved_below_an_open_span(b)) && resolved.wanted &&
-            given && h2::case_at_start_kept() && resolved.fallback == Fallback::later &&
+            given != nullptr && h2::case_at_start_kept() && resolved.fallback == Fallback::later &&
             !refused_far_past_choke(b, result, G_given)) {
             struct Later {
                 ~Later() { h2::resolved_elements().fallback = Fallback::later; }
