@@ -183,19 +183,38 @@ std::vector<double> rotor_powers(const bdLocals& b) {
 
 // ---- The timing loop ----
 
-template <class Prepare>
-void time_solves(benchmark::State& state, Prepare prepare) {
-    binit_threading();
-    binit();
-    // The converged state, checked once.
-    if (!prepare()) {
-        state.SkipWithError("case not loaded");
+// The library's session of one bench, ended on every way out.
+struct BenchSession {
+    BenchSession() {
+        binit_threading();
+        binit();
+    }
+    ~BenchSession() {
         bterm();
         bend_threading();
-        return;
+    }
+    BenchSession(const BenchSession&) = delete;
+    BenchSession& operator=(const BenchSession&) = delete;
+};
+
+// The case prepared and its property calls counted from none; the bench
+// skipped when it does not load.
+template <class Prepare>
+bool prepared_and_counted(benchmark::State& state, Prepare& prepare) {
+    if (!prepare()) {
+        state.SkipWithError("case not loaded");
+        return false;
     }
     count_properties(get_bdLocals());
     property_calls = 0;
+    return true;
+}
+
+template <class Prepare>
+void time_solves(benchmark::State& state, Prepare prepare) {
+    const BenchSession session;
+    // The converged state, checked once.
+    if (!prepared_and_counted(state, prepare)) return;
     // Room for the calls of the largest case (nine streamlines ask about
     // 52,000): a record that grows copies itself, and a profile of the
     // checked solve would count those copies as the solve's.
@@ -234,8 +253,6 @@ void time_solves(benchmark::State& state, Prepare prepare) {
     // out of the record, and the bound short.
     if (static_cast<long long>(calls_of_solve.size()) != calls) {
         state.SkipWithError("the recorded calls are not the counted ones");
-        bterm();
-        bend_threading();
         return;
     }
     if (result != 0 || !(b->cyld_eff < 1.0) || !(least > 0.0)) {
@@ -243,8 +260,6 @@ void time_solves(benchmark::State& state, Prepare prepare) {
                              std::to_string(result) + ", least stage power " +
                              std::to_string(least / 1000.0) + " kW")
                                 .c_str());
-        bterm();
-        bend_threading();
         return;
     }
     const double least_solve = least_solve_seconds(state, prepare, true);
@@ -255,8 +270,6 @@ void time_solves(benchmark::State& state, Prepare prepare) {
     state.counters["solve_min_ms"] = 1e3 * least_solve;
     state.counters["bound_min_ms"] = 1e3 * least_bound;
     state.counters["solve_to_bound"] = least_solve / least_bound;
-    bterm();
-    bend_threading();
 }
 
 void BM_turbine_21_elements_in_code_gas(benchmark::State& state) {
@@ -321,8 +334,7 @@ BENCHMARK(BM_turbine_21_elements_streamlines)->Arg(5)->Arg(9)->Unit(benchmark::k
 void refused_run(benchmark::State& state, int ni) {
     const double G = 0.1 * static_cast<double>(state.range(0));
     const std::string path = case_file(ni, true);
-    binit_threading();
-    binit();
+    const BenchSession session;
     const auto prepare = [&] {
         if (!prepare_case_file(path)) return false;
         bdLocals* b = get_bdLocals();
@@ -330,14 +342,7 @@ void refused_run(benchmark::State& state, int ni) {
         return true;
     };
     h2::test::CapturedConsole console;
-    if (!prepare()) {
-        state.SkipWithError("case not loaded");
-        bterm();
-        bend_threading();
-        return;
-    }
-    count_properties(get_bdLocals());
-    property_calls = 0;
+    if (!prepared_and_counted(state, prepare)) return;
     const long marches_before = h2::hub_speed_marches();
     const int result = bestXN();
     const long marches = h2::hub_speed_marches() - marches_before;
@@ -350,14 +355,10 @@ void refused_run(benchmark::State& state, int ni) {
     state.counters["path_choke"] = refused.G_path;
     if (result != 5) {
         state.SkipWithError(("not refused at its choke: result " + std::to_string(result)).c_str());
-        bterm();
-        bend_threading();
         return;
     }
     const double least_solve = least_solve_seconds(state, prepare, false);
     state.counters["solve_min_ms"] = 1e3 * least_solve;
-    bterm();
-    bend_threading();
 }
 
 // Nine streamlines (the path chokes near 2.59 kg/s; asked 2.6, 3.0 and
@@ -378,16 +379,13 @@ BENCHMARK(BM_turbine_21_elements_refused_mean_line)->Arg(28)->Arg(52)->Unit(benc
 // Loading the 21-element case file with its fluid and loss plug-ins: the
 // tokens, the plug-in look-ups and the preparation of the loaded data.
 void BM_load_21_element_case(benchmark::State& state) {
-    binit_threading();
-    binit();
+    const BenchSession session;
     const std::string path = case_file(1, true);
     if (!prepare_case_file(path)) {
         state.SkipWithError("case not loaded");
     } else {
         for (auto _ : state) benchmark::DoNotOptimize(prepare_case_file(path));
     }
-    bterm();
-    bend_threading();
 }
 BENCHMARK(BM_load_21_element_case)->Unit(benchmark::kMicrosecond);
 
@@ -395,8 +393,7 @@ BENCHMARK(BM_load_21_element_case)->Unit(benchmark::kMicrosecond);
 // each at its converged outlet speed: the work of one evaluation of the
 // inverse residual, without the outlet-state completion.
 void BM_element_solvers_pass_21_elements(benchmark::State& state) {
-    binit_threading();
-    binit();
+    const BenchSession session;
     prepare_in_code_gas(case_file(1, false));
     const int result = bestXN();
     bdLocals* b = get_bdLocals();
@@ -415,8 +412,6 @@ void BM_element_solvers_pass_21_elements(benchmark::State& state) {
     }
     state.counters["result"] = result;
     state.counters["sum"] = S;
-    bterm();
-    bend_threading();
 }
 BENCHMARK(BM_element_solvers_pass_21_elements)->Unit(benchmark::kMicrosecond);
 

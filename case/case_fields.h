@@ -72,6 +72,28 @@ constexpr KeyFamily family_of(FieldKind k) {
 constexpr bool is_element_array(FieldKind k) { return k == FieldKind::ARR1 || k == FieldKind::ARR1N; }
 constexpr bool is_row_array(FieldKind k) { return k == FieldKind::ARR2 || k == FieldKind::ARR2N; }
 
+// Fields that hold their values in the block: texts, integers, doubles and
+// their tables, not the pointers to arrays, models, hooks or streams.
+constexpr bool holds_its_value(FieldKind k) {
+    switch (k) {
+        case FieldKind::TEXT:
+        case FieldKind::TEXTN:
+        case FieldKind::BYTES:
+        case FieldKind::I32:
+        case FieldKind::I32RO:
+        case FieldKind::I32N:
+        case FieldKind::I32V:
+        case FieldKind::I16N:
+        case FieldKind::F64:
+        case FieldKind::F64N:
+        case FieldKind::F64V:
+        case FieldKind::F64TAB:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Size of a field in the 32-bit layout, where pointers and words are 4 bytes.
 constexpr std::uint32_t size32_of(FieldKind k, std::uint32_t count) {
     switch (k) {

@@ -1801,28 +1801,6 @@ CaseAtStart& case_at_start() {
     return state;
 }
 
-// Fields that hold their values in the block: texts, integers, doubles and
-// their tables, not the pointers to arrays, models, hooks or streams.
-constexpr bool holds_its_value(FieldKind k) {
-    switch (k) {
-        case FieldKind::TEXT:
-        case FieldKind::TEXTN:
-        case FieldKind::BYTES:
-        case FieldKind::I32:
-        case FieldKind::I32RO:
-        case FieldKind::I32N:
-        case FieldKind::I32V:
-        case FieldKind::I16N:
-        case FieldKind::F64:
-        case FieldKind::F64N:
-        case FieldKind::F64V:
-        case FieldKind::F64TAB:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The values a case block holds itself (texts, integers, doubles and their
 // tables), kept and put back. The abort flag is not among them: a host
 // writes it from another thread while the block is in use, and a request
@@ -1862,54 +1840,15 @@ private:
     std::vector<unsigned char> values_;
 };
 
-// A solve's outcome as it left it: its result, the case's values and every
-// array of its path, and the records of the thread a run reads after its
-// solve (the refused march, the power's settling, the start marches and the
-// last full march). Put back, it stands for a solve of the same case run the
-// same way.
-class SolveOutcome {
-public:
-    void take(bdLocals& b, int result) {
-        result_ = result;
-        values_.take(b);
-        path_.take(b);
-        failure_ = march_failure();
-        settling_ = power_settling();
-        start_ = start_record();
-        full_ = full_march();
-    }
-    int result() const { return result_; }
-    const MarchFailure& refused() const { return failure_; }
-    // The solve's result.
-    int put_back(bdLocals& b) const {
-        values_.put_back(b);
-        path_.put_back();
-        march_failure() = failure_;
-        power_settling() = settling_;
-        start_record() = start_;
-        full_march() = full_;
-        return result_;
-    }
-
-private:
-    int result_ = 0;
-    BlockValues values_;
-    PathState path_{PathFields::every};
-    MarchFailure failure_;
-    PowerSettling settling_;
-    StartRecord start_;
-    FullMarch full_;
-};
-
 // The case as a run was given it, before its first solve: every value of
-// the block and every array of its path. A solve reads more of the block
-// than its set-up writes (the accuracy, whose size decides the first
-// streamline pass, the loss mode of the first iteration, the divergence
-// limit, the inner step count), and a solve that fails leaves them changed;
-// a pressure task keeps its case at its start only after its first
-// streamline pass. Put back, a solve from it is a solve of the case as the
-// host handed it over.
-class CaseAsGiven {
+// the block and the arrays of its path a solve writes (the rest is the
+// case's input). A solve reads more of the block than its set-up writes (the
+// accuracy, whose size decides the first streamline pass, the loss mode of
+// the first iteration, the divergence limit, the inner step count), and a
+// solve that fails leaves them changed; a pressure task keeps its case at its
+// start only after its first streamline pass. Put back, a solve from it is a
+// solve of the case as the host handed it over.
+class KeptCase {
 public:
     void take(bdLocals& b) {
         values_.take(b);
@@ -1924,13 +1863,47 @@ public:
 
 private:
     BlockValues values_;
-    // The fields a solve writes; the rest of the path is the case's input.
     PathState path_;
 };
 
-// One per thread, its storage reused from solve to solve.
-CaseAsGiven& case_as_given() {
-    thread_local CaseAsGiven given;
+// A solve's outcome as it left it: its result, the case it left, and the
+// records of the thread a run reads after its solve (the refused march, the
+// power's settling, the start marches and the last full march). Put back,
+// it stands for a solve of the same case run the same way.
+class SolveOutcome {
+public:
+    void take(bdLocals& b, int result) {
+        result_ = result;
+        case_.take(b);
+        failure_ = march_failure();
+        settling_ = power_settling();
+        start_ = start_record();
+        full_ = full_march();
+    }
+    int result() const { return result_; }
+    const MarchFailure& refused() const { return failure_; }
+    // The solve's result.
+    int put_back(bdLocals& b) const {
+        case_.put_back(b);
+        march_failure() = failure_;
+        power_settling() = settling_;
+        start_record() = start_;
+        full_march() = full_;
+        return result_;
+    }
+
+private:
+    int result_ = 0;
+    KeptCase case_;
+    MarchFailure failure_;
+    PowerSettling settling_;
+    StartRecord start_;
+    FullMarch full_;
+};
+
+// The case as given, one per thread, its storage reused from solve to solve.
+KeptCase& case_as_given() {
+    thread_local KeptCase given;
     return given;
 }
 
@@ -2015,7 +1988,7 @@ int bestXN(void) {
         using Fallback = h2::ResolvedElements::Fallback;
         // What a solve that falls back starts from again: only a solve on
         // streamlines falls back, a mean line copies nothing for it.
-        h2::CaseAsGiven* given = nullptr;
+        h2::KeptCase* given = nullptr;
         if (h2::resolved_elements().fallback == Fallback::later && !design_task(b.cyld_VART) && !mean_line(b)) {
             given = &h2::case_as_given();
             given->take(b);

@@ -309,6 +309,7 @@ ChokeMemo& choke_memo(const bdLocals& b) {
         memo.last_share = {};
         memo.last_charged = {};
         memo.last_span_choke = {};
+        memo.last_mean_line_choke = {};
         memo.last_move = {};
     }
     return memo;
