@@ -343,21 +343,43 @@ struct FlowOnlyTrials {
 // kind follows from its blade angles and element kind, which hold for the
 // whole search (ChaVel opens the scope of its profile classes), so the
 // search asks it once rather than with every trial speed.
+//
+// A turbine-like blade row without a deviation model turns every trial at
+// one outlet angle: its gauging angle plus the deviation it keeps, which read
+// the row's angles and nothing of the trial. The search turns its first
+// trial as any other and keeps the angle with its cosine and sine; a later
+// trial repeats them while every angle the turn read (and the deviation and
+// incidence it left) is what it was, bit for bit, so that a repeat writes and
+// returns exactly what the turn would.
+struct FixedTurn {
+    bool set = false;
+    std::uint64_t B2a = 0, dR = 0, iR = 0, B1g = 0, B1 = 0;
+    double B2 = 0.0;
+    double cos = 1.0;
+    double sin = 0.0;
+};
+
 struct SearchedRow {
     const bdLocals* b = nullptr;
     int i = -1;
+    int m = -1;
     bool compressor = false;
     // A turbine-like blade row whose deviation model is on.
     bool deviation_model = false;
+    // A blade row (not the inlet) that turns its trials at one angle.
+    bool fixed_turn = false;
+    FixedTurn turn{};
 };
 thread_local SearchedRow searched_row;
 
 struct SearchedRowScope {
     SearchedRow outer = searched_row;
     SearchedRowScope(const bdLocals& b, int i) {
-        const bool compressor = h2::compressor_row(b, i, h2::mid_stream(b));
-        searched_row = {&b, i, compressor,
-                        !compressor && h2::switched_loss_entry(&b, H2_LOSS_V, i) != nullptr};
+        const int m = h2::mid_stream(b);
+        const bool compressor = h2::compressor_row(b, i, m);
+        const bool model = !compressor && h2::switched_loss_entry(&b, H2_LOSS_V, i) != nullptr;
+        const bool blade = i > 0 && b.elem_stagType[i] == h2::kKindBlade;
+        searched_row = {&b, i, m, compressor, model, blade && !compressor && !model, {}};
     }
     ~SearchedRowScope() { searched_row = outer; }
     SearchedRowScope(const SearchedRowScope&) = delete;
@@ -366,7 +388,7 @@ struct SearchedRowScope {
 
 // compressor_row on the middle streamline m of element i.
 bool compressor_at(const bdLocals& b, int i, int m) {
-    if (searched_row.b == &b && searched_row.i == i && m == h2::mid_stream(b)) return searched_row.compressor;
+    if (searched_row.b == &b && searched_row.i == i && m == searched_row.m) return searched_row.compressor;
     return h2::compressor_row(b, i, m);
 }
 
@@ -376,17 +398,52 @@ bool compressor_at(const bdLocals& b, int i, int m) {
 // models read that one when there is one).
 bool deviation_reads_sound(const bdLocals& b, int i, int m) {
     if (i == 0 || b.elem_stagType[i] != h2::kKindBlade || b.flow_Mw2[i][m] > 0.0) return false;
-    if (searched_row.b == &b && searched_row.i == i && m == h2::mid_stream(b))
+    if (searched_row.b == &b && searched_row.i == i && m == searched_row.m)
         return searched_row.deviation_model;
     return !h2::compressor_row(b, i, m) && h2::switched_loss_entry(&b, H2_LOSS_V, i) != nullptr;
 }
 
 // Swirl and meridional speed of a turned outlet at angle B2 for the trial
 // speed w in the element's frame.
-void turned_outlet(bdLocals& b, int i, int m, double w) {
+const OutletTrig& turned_outlet(bdLocals& b, int i, int m, double w) {
     const OutletTrig& t = outlet_trig(kDegree * b.cas_B2[i][m]);
     b.flow_c2u[i][m] = t.cos * w + std::fabs(b.flow_u2[i][m]);
     b.flow_c2s[i][m] = t.sin * w;
+    return t;
+}
+
+std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// The outlet of a blade row that is not a compressor row at the trial speed
+// w: turned by its deviation (row_dev_angle_in) from its gauging angle, or
+// at the angle the search's first trial found, where that holds.
+void turbine_turned_outlet(bdLocals& b, int i, int m, double w) {
+    SearchedRow& row = searched_row;
+    const bool fixed = row.fixed_turn && row.b == &b && row.i == i && row.m == m;
+    if (fixed) {
+        const FixedTurn& t = row.turn;
+        if (t.set && t.B2a == bits_of(b.cas_B2a[i][m]) && t.dR == bits_of(b.cas_dR[i][m]) &&
+            t.iR == bits_of(b.cas_iR[i][m]) && t.B1g == bits_of(b.cas_B1g[i][m]) &&
+            t.B1 == bits_of(b.cas_B1[i][m])) {
+            b.cas_B2[i][m] = t.B2;
+            b.flow_c2u[i][m] = t.cos * w + std::fabs(b.flow_u2[i][m]);
+            b.flow_c2s[i][m] = t.sin * w;
+            return;
+        }
+    }
+    const double B2a = b.cas_B2a[i][m];
+    b.cas_B2[i][m] = h2::row_dev_angle_in(&b, i, m, B2a);
+    const OutletTrig& trig = turned_outlet(b, i, m, w);
+    if (fixed)
+        row.turn = {true,
+                    bits_of(B2a),
+                    bits_of(b.cas_dR[i][m]),
+                    bits_of(b.cas_iR[i][m]),
+                    bits_of(b.cas_B1g[i][m]),
+                    bits_of(b.cas_B1[i][m]),
+                    b.cas_B2[i][m],
+                    trig.cos,
+                    trig.sin};
 }
 
 bool passes_losses_as_turbine(const bdLocals& b, int i, int m) {
@@ -453,8 +510,7 @@ double outlet_triangle_of(bdLocals& b, int i, bool compressor) {
             if (std::fabs(b.cas_B2[i][m] - before) <= kDeviationTol) break;
         }
     } else if (b.elem_stagType[i] == h2::kKindBlade) {
-        b.cas_B2[i][m] = h2::row_dev_angle_in(&b, i, m, b.cas_B2a[i][m]);
-        turned_outlet(b, i, m, w);
+        turbine_turned_outlet(b, i, m, w);
     } else if (angular) {
         b.flow_c2u[i][m] = w;
         b.flow_c2s[i][m] = 0.0;
@@ -1735,10 +1791,8 @@ static double trial_flow(bdLocals& b, int i, int m, double w, double cn, h2::Res
     return Ro2 * b.bld_F2[i] * b.elem_Pa[i] * b.los_Fp[i][m] * cn;
 }
 
-double chavel_residual(double w) {
-    bdLocals& b = cur();
-    const int i = cur_index(b);
-    const int m = h2::mid_stream(b);
+// chavel_residual of element i of the case b on its middle streamline m.
+static double outlet_residual(bdLocals& b, int i, int m, double w) {
     b.flow_w2[i][m] = w;
     if (i == 0) {
         b.flow_w1[i][m] = w;
@@ -1759,6 +1813,11 @@ double chavel_residual(double w) {
     return b.elem_G2[i] - trial_flow(b, i, m, w, cn, answers);
 }
 
+double chavel_residual(double w) {
+    bdLocals& b = cur();
+    return outlet_residual(b, cur_index(b), h2::mid_stream(b), w);
+}
+
 // The last two trials of the outlet-speed root on this thread: speed and
 // relative defect.
 struct SpeedTrials {
@@ -1774,8 +1833,10 @@ static SpeedTrials& speed_trials() {
 // The flow defect of chavel_residual relative to the flow asked, so that the
 // root and the element's defect do not grow with the size of the machine.
 static double chavel_relative_residual(double w) {
-    const double G = cur().elem_G2[cur_index(cur())];
-    const double r = chavel_residual(w);
+    bdLocals& b = cur();
+    const int i = cur_index(b);
+    const double G = b.elem_G2[i];
+    const double r = outlet_residual(b, i, h2::mid_stream(b), w);
     const double f = G != 0.0 ? r / G : r;
     SpeedTrials& t = speed_trials();
     t.w[1] = t.w[0];
