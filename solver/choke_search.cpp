@@ -1389,8 +1389,9 @@ bool span_choked(int i) {
         const double Cmax = choke_speed(b, i, m, false);
         before.restore();
         if (!(Cmax > 0.0)) return false;
-        const double reach = span_choke_warm_searches() ? least_reach(kHubReachSpan * Cmax, b.bld_Rt2[i], &near_step)
-                                                        : least_reach(kHubReachSpan * Cmax);
+        const double reach = span_choke_warm_searches()
+                                 ? least_reach(kHubReachSpan * Cmax, b.bld_Rt2[i], &near_step)
+                                 : least_reach(kHubReachSpan * Cmax);
         return reach <= b.bld_Rt2[i];
     };
     if (span_search_running()) {
@@ -1478,8 +1479,8 @@ bool span_choked(int i) {
             // it: the ten-stage turbine asked 5.5 kg/s chokes at 0.47 of
             // it, and a search from half found no choke and quoted its first
             // row's middle streamline (4.785 kg/s for a path passing 2.59).
-            const double passed = first_share_passed(kSpanChokeLow, kSpanChokeLeast, hi, path_passes,
-                                                     [&] { limit = stopped; });
+            const double passed =
+                first_share_passed(kSpanChokeLow, kSpanChokeLeast, hi, path_passes, [&] { limit = stopped; });
             choked = passed > 0.0;
             if (choked) lo = passed;
         }

@@ -11,6 +11,7 @@
 
 #include "halvorine2/fluid_plugin.h"
 #include "halvorine2/halvorine2.h"
+#include "halvorine2/loss_plugin.h"
 #include "reports/report_api.h"
 #include "solver/solver_api.h"
 #include "solver/solver_internal.h"
@@ -647,6 +648,59 @@ TEST_F(ChokeSearch, AChargedSearchBracketedAroundTheLastChokeSpeedFindsTheSame) 
         h2::test::expect_warm_choke_search_finds_the_cold_one(b, row, trials, calls,
                                                               [&] { ASSERT_GT(findGmax(row), 0.0); });
     EXPECT_LT(calls.warm, calls.cold);
+}
+
+// What a profile model charged inside the trials (ICLos 1) saw of the
+// outlet its trial turned, and a turn of the kept deviation by 0.01 degree
+// at each call, for the next trial.
+struct TurningLog {
+    int calls = 0;
+    double seen_dR = 0.0;
+    double seen_B2 = 0.0;
+};
+thread_local TurningLog turning_log;
+void turning_profile(bdLocals* c, int i, int j) {
+    ++turning_log.calls;
+    turning_log.seen_dR = c->cas_dR[i][j];
+    turning_log.seen_B2 = c->cas_B2[i][j];
+    c->cas_dR[i][j] += 0.01;
+}
+
+// A blade row without a deviation model turns each trial of its speed search
+// at its gauging angle plus the deviation it keeps. The search works the
+// angle out once and repeats it: the outlet a solve leaves is the one a
+// trial turned afresh gives at the speed found, bit for bit, and a deviation
+// that moves between the trials (turned by a profile model charged inside
+// them) turns every trial at the deviation it holds then. A stator and a
+// rotor of the solved ten-stage turbine.
+TEST_F(ChokeSearch, EveryTrialTurnsAtTheDeviationItsRowHoldsThen) {
+    bdLocals* b = solved_ten_stage_turbine();
+    ASSERT_NE(b, nullptr);
+    for (const int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(ChaVel(row), 0);
+        const double B2 = b->cas_B2[row][0], c2u = b->flow_c2u[row][0], c2s = b->flow_c2s[row][0];
+        EXPECT_EQ(B2, b->cas_B2a[row][0] + b->cas_dR[row][0]);
+        b->lkg_elem = row;
+        (void)chavel_residual(b->flow_w2[row][0]);
+        EXPECT_EQ(b->cas_B2[row][0], B2);
+        EXPECT_EQ(b->flow_c2u[row][0], c2u);
+        EXPECT_EQ(b->flow_c2s[row][0], c2s);
+    }
+    b->ICLos = 1;
+    for (const int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        b->elem_MethodP[row] = 1.0;
+        b->LossSlots[H2_LOSS_P][row] = reinterpret_cast<LossEntry>(&turning_profile);
+        turning_log = {};
+        const double dR = b->cas_dR[row][0];
+        ASSERT_EQ(ChaVel(row), 0);
+        ASSERT_GT(turning_log.calls, 2);
+        EXPECT_NEAR(turning_log.seen_dR, dR + 0.01 * (turning_log.calls - 1), 1e-9);
+        // The models see an angle past 90 degrees folded back to its mirror.
+        const double turned = b->cas_B2a[row][0] + turning_log.seen_dR;
+        EXPECT_EQ(turning_log.seen_B2, turned > 90.0 ? 180.0 - turned : turned);
+    }
 }
 
 // A solved path whose flow is then raised past the choke flow of its narrow
