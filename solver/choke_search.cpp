@@ -1308,6 +1308,11 @@ bool& span_choke_warm_searches() {
     return warm;
 }
 
+bool& path_marches_solve_rows_warm() {
+    thread_local bool warm = true;
+    return warm;
+}
+
 long& hub_speed_marches() {
     thread_local long marches = 0;
     return marches;
@@ -1323,6 +1328,13 @@ namespace {
 // element refusing within that march answers for the state the march left,
 // without a search of its own.
 bool& span_search_running() {
+    thread_local bool running = false;
+    return running;
+}
+
+// Whether the mean-line path choke search is marching the path at a trial
+// flow.
+bool& mean_line_path_march() {
     thread_local bool running = false;
     return running;
 }
@@ -1540,9 +1552,11 @@ bool mean_line_path_choked(int i) {
         const bool outer = quiet_choke();
         quiet_choke() = true;
         span_search_running() = true;
+        mean_line_path_march() = true;
         b.elem_G1[0] = f * asked;
         stopped = last + 1;
         const bool passed = march_upstream_of(whole ? last + 1 : i + 1, &stopped);
+        mean_line_path_march() = false;
         span_search_running() = false;
         quiet_choke() = outer;
         if (passed) passed_flows.assign(b.elem_G2, b.elem_G2 + last + 1);
@@ -2164,10 +2178,17 @@ int ChaVel(int i) {
     const double tol =
         b.acc_limit > 0.0 ? std::fmin(kRootTol, kRootShare * std::sqrt(b.acc_limit)) : kRootTol;
     // From the second iteration of a solve on, an element solved in the last
-    // iteration tries its root below its last choke speed first.
+    // iteration tries its root below its last choke speed first; so does one
+    // solved earlier in this iteration that a march of the path's choke
+    // search at a trial flow meets again. A refused run's search marches the
+    // whole path some twenty times an iteration: the rows well short of their
+    // choke took three quarters of its work on searches whose flow nothing
+    // reads. A flow the root finds is one the row passes, whatever its quote.
     ChokeMemo& memo = choke_memo(b);
-    const bool warm = b.IP <= 1 && b.iter >= 1 && memo.solved_in[i] == b.iter - 1 && b.isd_s2[i][m] != 0.0 &&
-                      memo.Cmax[i] > 0.0;
+    const bool again =
+        h2::mean_line_path_march() && h2::path_marches_solve_rows_warm() && memo.solved_in[i] == b.iter;
+    const bool warm = b.IP <= 1 && ((b.iter >= 1 && memo.solved_in[i] == b.iter - 1) || again) &&
+                      b.isd_s2[i][m] != 0.0 && memo.Cmax[i] > 0.0;
     memo.solved_in[i] = b.iter;
     const double w_start = warm ? warm_speed_start(memo, b, i, w_prev) : w_prev;
     const double w_warm = warm ? root_below_last_choke(b, i, m, w_start, memo.Cmax[i], tol)

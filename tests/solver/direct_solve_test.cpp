@@ -941,3 +941,53 @@ TEST_F(ChokeSearch, AWarmMeanLinePathChokeSearchQuotesTheColdOnesFlow) {
         EXPECT_LT(warm.calls, cold.calls);
     }
 }
+
+// The marches of a refused run's path choke search solve the rows they meet
+// again in the iteration from their last speed, where the flow stays clear
+// of the row's last quote, rather than search each row's choke afresh: each
+// march passes or refuses as it does with the searches, so that the path
+// quotes the same row and the same choke flow within the bisection's
+// resolution (a trial share within it of the path's choke passes or not
+// with the last bits of the rows before), in fewer than half the property
+// calls. Asked just past the path's choke (about 2.60 kg/s) and far past
+// it, with the test fluid and with the loss plug-ins.
+TEST_F(ChokeSearch, APathChokeSearchsMarchesSolveTheRowsTheyMeetAgainWarm) {
+    struct Quote {
+        int result = -1;
+        h2::MarchFailure refused;
+        long calls = 0;
+    };
+    const auto run = [](bool models, double G, bool warm, Quote& q) {
+        h2::path_marches_solve_rows_warm() = warm;
+        ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, models)));
+        bdLocals* b = get_bdLocals();
+        if (!models) h2::test::install_test_fluid(b);
+        b->elem_G1[0] = b->cyld_G = G;
+        h2::test::CountedFluid counted(b);
+        h2::test::CapturedConsole console;
+        q.result = bestXN();
+        q.refused = h2::march_failure();
+        q.calls = counted.calls();
+    };
+    struct BackOn {
+        ~BackOn() { h2::path_marches_solve_rows_warm() = true; }
+    } back_on;
+    struct Case {
+        bool models;
+        double G;
+    };
+    for (const Case c : {Case{false, 2.62}, Case{false, 5.2}, Case{true, 2.62}, Case{true, 2.8}}) {
+        SCOPED_TRACE(testing::Message() << "models " << c.models << " asked " << c.G);
+        Quote warm, searched;
+        ASSERT_NO_FATAL_FAILURE(run(c.models, c.G, true, warm));
+        ASSERT_NO_FATAL_FAILURE(run(c.models, c.G, false, searched));
+        EXPECT_EQ(searched.result, 5);
+        EXPECT_EQ(warm.result, searched.result);
+        EXPECT_EQ(warm.refused.elem, searched.refused.elem);
+        // Within the bisection's resolution: a tenth of the quote's tolerance.
+        const double resolution = 0.1 * h2::choke_quote_tolerance(*get_bdLocals());
+        EXPECT_NEAR(warm.refused.G_path, searched.refused.G_path, resolution * searched.refused.G_path);
+        EXPECT_NEAR(warm.refused.Gmax, searched.refused.Gmax, resolution * searched.refused.Gmax);
+        EXPECT_LT(2 * warm.calls, searched.calls);
+    }
+}
