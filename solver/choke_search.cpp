@@ -419,31 +419,32 @@ std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
 // at the angle the search's first trial found, where that holds.
 void turbine_turned_outlet(bdLocals& b, int i, int m, double w) {
     SearchedRow& row = searched_row;
-    const bool fixed = row.fixed_turn && row.b == &b && row.i == i && row.m == m;
-    if (fixed) {
-        const FixedTurn& t = row.turn;
-        if (t.set && t.B2a == bits_of(b.cas_B2a[i][m]) && t.dR == bits_of(b.cas_dR[i][m]) &&
-            t.iR == bits_of(b.cas_iR[i][m]) && t.B1g == bits_of(b.cas_B1g[i][m]) &&
-            t.B1 == bits_of(b.cas_B1[i][m])) {
-            b.cas_B2[i][m] = t.B2;
-            b.flow_c2u[i][m] = t.cos * w + std::fabs(b.flow_u2[i][m]);
-            b.flow_c2s[i][m] = t.sin * w;
-            return;
-        }
+    if (!row.fixed_turn || row.b != &b || row.i != i || row.m != m) {
+        b.cas_B2[i][m] = h2::row_dev_angle_in(&b, i, m, b.cas_B2a[i][m]);
+        turned_outlet(b, i, m, w);
+        return;
+    }
+    FixedTurn& t = row.turn;
+    if (t.set && t.B2a == bits_of(b.cas_B2a[i][m]) && t.dR == bits_of(b.cas_dR[i][m]) &&
+        t.iR == bits_of(b.cas_iR[i][m]) && t.B1g == bits_of(b.cas_B1g[i][m]) &&
+        t.B1 == bits_of(b.cas_B1[i][m])) {
+        b.cas_B2[i][m] = t.B2;
+        b.flow_c2u[i][m] = t.cos * w + std::fabs(b.flow_u2[i][m]);
+        b.flow_c2s[i][m] = t.sin * w;
+        return;
     }
     const double B2a = b.cas_B2a[i][m];
     b.cas_B2[i][m] = h2::row_dev_angle_in(&b, i, m, B2a);
     const OutletTrig& trig = turned_outlet(b, i, m, w);
-    if (fixed)
-        row.turn = {true,
-                    bits_of(B2a),
-                    bits_of(b.cas_dR[i][m]),
-                    bits_of(b.cas_iR[i][m]),
-                    bits_of(b.cas_B1g[i][m]),
-                    bits_of(b.cas_B1[i][m]),
-                    b.cas_B2[i][m],
-                    trig.cos,
-                    trig.sin};
+    t = {true,
+         bits_of(B2a),
+         bits_of(b.cas_dR[i][m]),
+         bits_of(b.cas_iR[i][m]),
+         bits_of(b.cas_B1g[i][m]),
+         bits_of(b.cas_B1[i][m]),
+         b.cas_B2[i][m],
+         trig.cos,
+         trig.sin};
 }
 
 bool passes_losses_as_turbine(const bdLocals& b, int i, int m) {
