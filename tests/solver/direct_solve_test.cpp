@@ -703,6 +703,47 @@ TEST_F(ChokeSearch, EveryTrialTurnsAtTheDeviationItsRowHoldsThen) {
     }
 }
 
+// A path of ducts whose narrow middle one passes at most the isentropic
+// critical flow of the inlet totals, 2 bar and 350 K, through its 0.4 pi x
+// 0.005 m^2: rho* a* A = 2.71255 kg/s. Asked just below it the path passes;
+// just above and far above it the path refuses and quotes that flow, with
+// the wide ducts that its choke search's marches meet again solved from
+// their last speed or searched afresh alike.
+TEST_F(DirectSolve, ANarrowDuctsVerdictAndQuoteHoldWithItsNeighboursSolvedWarm) {
+    const double T_star = 350.0 * 2 / (kK + 1);
+    const double p_star = 2e5 * std::pow(2 / (kK + 1), kK / (kK - 1));
+    const double critical = p_star / (kR * T_star) * std::sqrt(kK * kR * T_star) * 0.4 * kPi * 0.005;
+    EXPECT_NEAR(critical, 2.71255, 1e-5);
+    struct BackOn {
+        ~BackOn() { h2::path_marches_solve_rows_warm() = true; }
+    } back_on;
+    struct Case {
+        double share;
+        int result;
+    };
+    for (const Case c : {Case{0.99, 0}, Case{1.01, 5}, Case{4.0, 5}}) {
+        double quoted[2] = {0.0, 0.0};
+        for (const bool warm : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "asked " << c.share << " of the critical flow, warm " << warm);
+            h2::path_marches_solve_rows_warm() = warm;
+            bterm();
+            ASSERT_NE(binit(), nullptr);
+            ASSERT_TRUE(h2::test::make_mean_line_path({{0.4, 0.05}, {0.4, 0.005}, {0.4, 0.05}},
+                                                      {2e5, 350.0, 1.0, 1.5e5}));
+            ASSERT_EQ(bestXN(), 0);
+            block()->elem_G1[0] = c.share * critical;
+            h2::test::CapturedConsole console;
+            ASSERT_EQ(bestXN(), c.result);
+            if (c.result == 0) continue;
+            EXPECT_EQ(h2::march_failure().elem, 1);
+            quoted[warm ? 0 : 1] = h2::march_failure().Gmax;
+            EXPECT_NEAR(h2::march_failure().Gmax, critical, 1e-4 * critical);
+        }
+        const double resolution = 0.1 * h2::choke_quote_tolerance(*block());
+        EXPECT_NEAR(quoted[0], quoted[1], resolution * quoted[1]);
+    }
+}
+
 // A solved path whose flow is then raised past the choke flow of its narrow
 // duct (about 2.7 kg/s): every march stops at 1e6, and the second iteration,
 // refused at the same duct with the same choke flow, ends the solve with 5;
