@@ -343,21 +343,43 @@ struct FlowOnlyTrials {
 // kind follows from its blade angles and element kind, which hold for the
 // whole search (ChaVel opens the scope of its profile classes), so the
 // search asks it once rather than with every trial speed.
+//
+// A turbine-like blade row without a deviation model turns every trial at
+// one outlet angle: its gauging angle plus the deviation it keeps, which read
+// the row's angles and nothing of the trial. The search turns its first
+// trial as any other and keeps the angle with its cosine and sine; a later
+// trial repeats them while every angle the turn read (and the deviation and
+// incidence it left) is what it was, bit for bit, so that a repeat writes and
+// returns exactly what the turn would.
+struct FixedTurn {
+    bool set = false;
+    std::uint64_t B2a = 0, dR = 0, iR = 0, B1g = 0, B1 = 0;
+    double B2 = 0.0;
+    double cos = 1.0;
+    double sin = 0.0;
+};
+
 struct SearchedRow {
     const bdLocals* b = nullptr;
     int i = -1;
+    int m = -1;
     bool compressor = false;
     // A turbine-like blade row whose deviation model is on.
     bool deviation_model = false;
+    // A blade row (not the inlet) that turns its trials at one angle.
+    bool fixed_turn = false;
+    FixedTurn turn{};
 };
 thread_local SearchedRow searched_row;
 
 struct SearchedRowScope {
     SearchedRow outer = searched_row;
     SearchedRowScope(const bdLocals& b, int i) {
-        const bool compressor = h2::compressor_row(b, i, h2::mid_stream(b));
-        searched_row = {&b, i, compressor,
-                        !compressor && h2::switched_loss_entry(&b, H2_LOSS_V, i) != nullptr};
+        const int m = h2::mid_stream(b);
+        const bool compressor = h2::compressor_row(b, i, m);
+        const bool model = !compressor && h2::switched_loss_entry(&b, H2_LOSS_V, i) != nullptr;
+        const bool blade = i > 0 && b.elem_stagType[i] == h2::kKindBlade;
+        searched_row = {&b, i, m, compressor, model, blade && !compressor && !model, {}};
     }
     ~SearchedRowScope() { searched_row = outer; }
     SearchedRowScope(const SearchedRowScope&) = delete;
@@ -366,7 +388,7 @@ struct SearchedRowScope {
 
 // compressor_row on the middle streamline m of element i.
 bool compressor_at(const bdLocals& b, int i, int m) {
-    if (searched_row.b == &b && searched_row.i == i && m == h2::mid_stream(b)) return searched_row.compressor;
+    if (searched_row.b == &b && searched_row.i == i && m == searched_row.m) return searched_row.compressor;
     return h2::compressor_row(b, i, m);
 }
 
@@ -376,17 +398,53 @@ bool compressor_at(const bdLocals& b, int i, int m) {
 // models read that one when there is one).
 bool deviation_reads_sound(const bdLocals& b, int i, int m) {
     if (i == 0 || b.elem_stagType[i] != h2::kKindBlade || b.flow_Mw2[i][m] > 0.0) return false;
-    if (searched_row.b == &b && searched_row.i == i && m == h2::mid_stream(b))
+    if (searched_row.b == &b && searched_row.i == i && m == searched_row.m)
         return searched_row.deviation_model;
     return !h2::compressor_row(b, i, m) && h2::switched_loss_entry(&b, H2_LOSS_V, i) != nullptr;
 }
 
 // Swirl and meridional speed of a turned outlet at angle B2 for the trial
 // speed w in the element's frame.
-void turned_outlet(bdLocals& b, int i, int m, double w) {
+const OutletTrig& turned_outlet(bdLocals& b, int i, int m, double w) {
     const OutletTrig& t = outlet_trig(kDegree * b.cas_B2[i][m]);
     b.flow_c2u[i][m] = t.cos * w + std::fabs(b.flow_u2[i][m]);
     b.flow_c2s[i][m] = t.sin * w;
+    return t;
+}
+
+std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// The outlet of a blade row that is not a compressor row at the trial speed
+// w: turned by its deviation (row_dev_angle_in) from its gauging angle, or
+// at the angle the search's first trial found, where that holds.
+void turbine_turned_outlet(bdLocals& b, int i, int m, double w) {
+    SearchedRow& row = searched_row;
+    if (!row.fixed_turn || row.b != &b || row.i != i || row.m != m) {
+        b.cas_B2[i][m] = h2::row_dev_angle_in(&b, i, m, b.cas_B2a[i][m]);
+        turned_outlet(b, i, m, w);
+        return;
+    }
+    FixedTurn& t = row.turn;
+    if (t.set && t.B2a == bits_of(b.cas_B2a[i][m]) && t.dR == bits_of(b.cas_dR[i][m]) &&
+        t.iR == bits_of(b.cas_iR[i][m]) && t.B1g == bits_of(b.cas_B1g[i][m]) &&
+        t.B1 == bits_of(b.cas_B1[i][m])) {
+        b.cas_B2[i][m] = t.B2;
+        b.flow_c2u[i][m] = t.cos * w + std::fabs(b.flow_u2[i][m]);
+        b.flow_c2s[i][m] = t.sin * w;
+        return;
+    }
+    const double B2a = b.cas_B2a[i][m];
+    b.cas_B2[i][m] = h2::row_dev_angle_in(&b, i, m, B2a);
+    const OutletTrig& trig = turned_outlet(b, i, m, w);
+    t = {true,
+         bits_of(B2a),
+         bits_of(b.cas_dR[i][m]),
+         bits_of(b.cas_iR[i][m]),
+         bits_of(b.cas_B1g[i][m]),
+         bits_of(b.cas_B1[i][m]),
+         b.cas_B2[i][m],
+         trig.cos,
+         trig.sin};
 }
 
 bool passes_losses_as_turbine(const bdLocals& b, int i, int m) {
@@ -453,8 +511,7 @@ double outlet_triangle_of(bdLocals& b, int i, bool compressor) {
             if (std::fabs(b.cas_B2[i][m] - before) <= kDeviationTol) break;
         }
     } else if (b.elem_stagType[i] == h2::kKindBlade) {
-        b.cas_B2[i][m] = h2::row_dev_angle_in(&b, i, m, b.cas_B2a[i][m]);
-        turned_outlet(b, i, m, w);
+        turbine_turned_outlet(b, i, m, w);
     } else if (angular) {
         b.flow_c2u[i][m] = w;
         b.flow_c2s[i][m] = 0.0;
@@ -1252,6 +1309,11 @@ bool& span_choke_warm_searches() {
     return warm;
 }
 
+bool& path_marches_solve_rows_warm() {
+    thread_local bool warm = true;
+    return warm;
+}
+
 long& hub_speed_marches() {
     thread_local long marches = 0;
     return marches;
@@ -1267,6 +1329,13 @@ namespace {
 // element refusing within that march answers for the state the march left,
 // without a search of its own.
 bool& span_search_running() {
+    thread_local bool running = false;
+    return running;
+}
+
+// Whether the mean-line path choke search is marching the path at a trial
+// flow.
+bool& mean_line_path_march() {
     thread_local bool running = false;
     return running;
 }
@@ -1333,8 +1402,9 @@ bool span_choked(int i) {
         const double Cmax = choke_speed(b, i, m, false);
         before.restore();
         if (!(Cmax > 0.0)) return false;
-        const double reach = span_choke_warm_searches() ? least_reach(kHubReachSpan * Cmax, b.bld_Rt2[i], &near_step)
-                                                        : least_reach(kHubReachSpan * Cmax);
+        const double reach = span_choke_warm_searches()
+                                 ? least_reach(kHubReachSpan * Cmax, b.bld_Rt2[i], &near_step)
+                                 : least_reach(kHubReachSpan * Cmax);
         return reach <= b.bld_Rt2[i];
     };
     if (span_search_running()) {
@@ -1422,8 +1492,8 @@ bool span_choked(int i) {
             // it: the ten-stage turbine asked 5.5 kg/s chokes at 0.47 of
             // it, and a search from half found no choke and quoted its first
             // row's middle streamline (4.785 kg/s for a path passing 2.59).
-            const double passed = first_share_passed(kSpanChokeLow, kSpanChokeLeast, hi, path_passes,
-                                                     [&] { limit = stopped; });
+            const double passed =
+                first_share_passed(kSpanChokeLow, kSpanChokeLeast, hi, path_passes, [&] { limit = stopped; });
             choked = passed > 0.0;
             if (choked) lo = passed;
         }
@@ -1483,9 +1553,11 @@ bool mean_line_path_choked(int i) {
         const bool outer = quiet_choke();
         quiet_choke() = true;
         span_search_running() = true;
+        mean_line_path_march() = true;
         b.elem_G1[0] = f * asked;
         stopped = last + 1;
         const bool passed = march_upstream_of(whole ? last + 1 : i + 1, &stopped);
+        mean_line_path_march() = false;
         span_search_running() = false;
         quiet_choke() = outer;
         if (passed) passed_flows.assign(b.elem_G2, b.elem_G2 + last + 1);
@@ -1735,10 +1807,8 @@ static double trial_flow(bdLocals& b, int i, int m, double w, double cn, h2::Res
     return Ro2 * b.bld_F2[i] * b.elem_Pa[i] * b.los_Fp[i][m] * cn;
 }
 
-double chavel_residual(double w) {
-    bdLocals& b = cur();
-    const int i = cur_index(b);
-    const int m = h2::mid_stream(b);
+// chavel_residual of element i of the case b on its middle streamline m.
+static double outlet_residual(bdLocals& b, int i, int m, double w) {
     b.flow_w2[i][m] = w;
     if (i == 0) {
         b.flow_w1[i][m] = w;
@@ -1759,6 +1829,11 @@ double chavel_residual(double w) {
     return b.elem_G2[i] - trial_flow(b, i, m, w, cn, answers);
 }
 
+double chavel_residual(double w) {
+    bdLocals& b = cur();
+    return outlet_residual(b, cur_index(b), h2::mid_stream(b), w);
+}
+
 // The last two trials of the outlet-speed root on this thread: speed and
 // relative defect.
 struct SpeedTrials {
@@ -1774,8 +1849,10 @@ static SpeedTrials& speed_trials() {
 // The flow defect of chavel_residual relative to the flow asked, so that the
 // root and the element's defect do not grow with the size of the machine.
 static double chavel_relative_residual(double w) {
-    const double G = cur().elem_G2[cur_index(cur())];
-    const double r = chavel_residual(w);
+    bdLocals& b = cur();
+    const int i = cur_index(b);
+    const double G = b.elem_G2[i];
+    const double r = outlet_residual(b, i, h2::mid_stream(b), w);
     const double f = G != 0.0 ? r / G : r;
     SpeedTrials& t = speed_trials();
     t.w[1] = t.w[0];
@@ -2102,10 +2179,17 @@ int ChaVel(int i) {
     const double tol =
         b.acc_limit > 0.0 ? std::fmin(kRootTol, kRootShare * std::sqrt(b.acc_limit)) : kRootTol;
     // From the second iteration of a solve on, an element solved in the last
-    // iteration tries its root below its last choke speed first.
+    // iteration tries its root below its last choke speed first; so does one
+    // solved earlier in this iteration that a march of the path's choke
+    // search at a trial flow meets again. A refused run's search marches the
+    // whole path some twenty times an iteration: the rows well short of their
+    // choke took three quarters of its work on searches whose flow nothing
+    // reads. A flow the root finds is one the row passes, whatever its quote.
     ChokeMemo& memo = choke_memo(b);
-    const bool warm = b.IP <= 1 && b.iter >= 1 && memo.solved_in[i] == b.iter - 1 && b.isd_s2[i][m] != 0.0 &&
-                      memo.Cmax[i] > 0.0;
+    const bool again =
+        h2::mean_line_path_march() && h2::path_marches_solve_rows_warm() && memo.solved_in[i] == b.iter;
+    const bool warm = b.IP <= 1 && ((b.iter >= 1 && memo.solved_in[i] == b.iter - 1) || again) &&
+                      b.isd_s2[i][m] != 0.0 && memo.Cmax[i] > 0.0;
     memo.solved_in[i] = b.iter;
     const double w_start = warm ? warm_speed_start(memo, b, i, w_prev) : w_prev;
     const double w_warm = warm ? root_below_last_choke(b, i, m, w_start, memo.Cmax[i], tol)

@@ -197,6 +197,14 @@ bool& span_choke_warm_searches();
 // Both reach the same converged state.
 bool& speed_root_follows_moves();
 
+// Whether the marches of this thread's mean-line path choke search solve a
+// row already solved in the iteration from its speed there, bounded by the
+// choke it quoted then, where the flow it is asked stays clear of that quote
+// and the root proves the flow still rising past it (true, the default); a
+// row that does not, and every row when off, searches its choke afresh.
+// Both give each march the same verdict and the path the same choke flow.
+bool& path_marches_solve_rows_warm();
+
 // While one lives, the per-streamline marches of an expanding turbine row
 // (without loss models in the march) leave out the outlet entropy and static
 // temperature of each streamline: a hub speed search needs the radii and

@@ -11,6 +11,7 @@
 
 #include "halvorine2/fluid_plugin.h"
 #include "halvorine2/halvorine2.h"
+#include "halvorine2/loss_plugin.h"
 #include "reports/report_api.h"
 #include "solver/solver_api.h"
 #include "solver/solver_internal.h"
@@ -649,6 +650,100 @@ TEST_F(ChokeSearch, AChargedSearchBracketedAroundTheLastChokeSpeedFindsTheSame) 
     EXPECT_LT(calls.warm, calls.cold);
 }
 
+// What a profile model charged inside the trials (ICLos 1) saw of the
+// outlet its trial turned, and a turn of the kept deviation by 0.01 degree
+// at each call, for the next trial.
+struct TurningLog {
+    int calls = 0;
+    double seen_dR = 0.0;
+    double seen_B2 = 0.0;
+};
+thread_local TurningLog turning_log;
+void turning_profile(bdLocals* c, int i, int j) {
+    ++turning_log.calls;
+    turning_log.seen_dR = c->cas_dR[i][j];
+    turning_log.seen_B2 = c->cas_B2[i][j];
+    c->cas_dR[i][j] += 0.01;
+}
+
+// A blade row without a deviation model turns each trial of its speed search
+// at its gauging angle plus the deviation it keeps. The search works the
+// angle out once and repeats it: the outlet a solve leaves is the one a
+// trial turned afresh gives at the speed found, bit for bit, and a deviation
+// that moves between the trials (turned by a profile model charged inside
+// them) turns every trial at the deviation it holds then. A stator and a
+// rotor of the solved ten-stage turbine.
+TEST_F(ChokeSearch, EveryTrialTurnsAtTheDeviationItsRowHoldsThen) {
+    bdLocals* b = solved_ten_stage_turbine();
+    ASSERT_NE(b, nullptr);
+    for (const int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(ChaVel(row), 0);
+        const double B2 = b->cas_B2[row][0], c2u = b->flow_c2u[row][0], c2s = b->flow_c2s[row][0];
+        EXPECT_EQ(B2, b->cas_B2a[row][0] + b->cas_dR[row][0]);
+        b->lkg_elem = row;
+        (void)chavel_residual(b->flow_w2[row][0]);
+        EXPECT_EQ(b->cas_B2[row][0], B2);
+        EXPECT_EQ(b->flow_c2u[row][0], c2u);
+        EXPECT_EQ(b->flow_c2s[row][0], c2s);
+    }
+    b->ICLos = 1;
+    for (const int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        b->elem_MethodP[row] = 1.0;
+        b->LossSlots[H2_LOSS_P][row] = reinterpret_cast<LossEntry>(&turning_profile);
+        turning_log = {};
+        const double dR = b->cas_dR[row][0];
+        ASSERT_EQ(ChaVel(row), 0);
+        ASSERT_GT(turning_log.calls, 2);
+        EXPECT_NEAR(turning_log.seen_dR, dR + 0.01 * (turning_log.calls - 1), 1e-9);
+        // The models see an angle past 90 degrees folded back to its mirror.
+        const double turned = b->cas_B2a[row][0] + turning_log.seen_dR;
+        EXPECT_EQ(turning_log.seen_B2, turned > 90.0 ? 180.0 - turned : turned);
+    }
+}
+
+// A path of ducts whose narrow middle one passes at most the isentropic
+// critical flow of the inlet totals, 2 bar and 350 K, through its 0.4 pi x
+// 0.005 m^2: rho* a* A = 2.71255 kg/s. Asked just below it the path passes;
+// just above and far above it the path refuses and quotes that flow, with
+// the wide ducts that its choke search's marches meet again solved from
+// their last speed or searched afresh alike.
+TEST_F(DirectSolve, ANarrowDuctsVerdictAndQuoteHoldWithItsNeighboursSolvedWarm) {
+    const double T_star = 350.0 * 2 / (kK + 1);
+    const double p_star = 2e5 * std::pow(2 / (kK + 1), kK / (kK - 1));
+    const double critical = p_star / (kR * T_star) * std::sqrt(kK * kR * T_star) * 0.4 * kPi * 0.005;
+    EXPECT_NEAR(critical, 2.71255, 1e-5);
+    struct BackOn {
+        ~BackOn() { h2::path_marches_solve_rows_warm() = true; }
+    } back_on;
+    struct Case {
+        double share;
+        int result;
+    };
+    for (const Case c : {Case{0.99, 0}, Case{1.01, 5}, Case{4.0, 5}}) {
+        double quoted[2] = {0.0, 0.0};
+        for (const bool warm : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "asked " << c.share << " of the critical flow, warm " << warm);
+            h2::path_marches_solve_rows_warm() = warm;
+            bterm();
+            ASSERT_NE(binit(), nullptr);
+            ASSERT_TRUE(h2::test::make_mean_line_path({{0.4, 0.05}, {0.4, 0.005}, {0.4, 0.05}},
+                                                      {2e5, 350.0, 1.0, 1.5e5}));
+            ASSERT_EQ(bestXN(), 0);
+            block()->elem_G1[0] = c.share * critical;
+            h2::test::CapturedConsole console;
+            ASSERT_EQ(bestXN(), c.result);
+            if (c.result == 0) continue;
+            EXPECT_EQ(h2::march_failure().elem, 1);
+            quoted[warm ? 0 : 1] = h2::march_failure().Gmax;
+            EXPECT_NEAR(h2::march_failure().Gmax, critical, 1e-4 * critical);
+        }
+        const double resolution = 0.1 * h2::choke_quote_tolerance(*block());
+        EXPECT_NEAR(quoted[0], quoted[1], resolution * quoted[1]);
+    }
+}
+
 // A solved path whose flow is then raised past the choke flow of its narrow
 // duct (about 2.7 kg/s): every march stops at 1e6, and the second iteration,
 // refused at the same duct with the same choke flow, ends the solve with 5;
@@ -885,5 +980,55 @@ TEST_F(ChokeSearch, AWarmMeanLinePathChokeSearchQuotesTheColdOnesFlow) {
         EXPECT_NEAR(warm.refused.Gmax, cold.refused.Gmax, 1e-5 * cold.refused.Gmax);
         EXPECT_NEAR(warm.refused.G_path, cold.refused.G_path, 1e-5 * cold.refused.G_path);
         EXPECT_LT(warm.calls, cold.calls);
+    }
+}
+
+// The marches of a refused run's path choke search solve the rows they meet
+// again in the iteration from their last speed, where the flow stays clear
+// of the row's last quote, rather than search each row's choke afresh: each
+// march passes or refuses as it does with the searches, so that the path
+// quotes the same row and the same choke flow within the bisection's
+// resolution (a trial share within it of the path's choke passes or not
+// with the last bits of the rows before), in fewer than half the property
+// calls. Asked just past the path's choke (about 2.60 kg/s) and far past
+// it, with the test fluid and with the loss plug-ins.
+TEST_F(ChokeSearch, APathChokeSearchsMarchesSolveTheRowsTheyMeetAgainWarm) {
+    struct Quote {
+        int result = -1;
+        h2::MarchFailure refused;
+        long calls = 0;
+    };
+    const auto run = [](bool models, double G, bool warm, Quote& q) {
+        h2::path_marches_solve_rows_warm() = warm;
+        ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, models)));
+        bdLocals* b = get_bdLocals();
+        if (!models) h2::test::install_test_fluid(b);
+        b->elem_G1[0] = b->cyld_G = G;
+        h2::test::CountedFluid counted(b);
+        h2::test::CapturedConsole console;
+        q.result = bestXN();
+        q.refused = h2::march_failure();
+        q.calls = counted.calls();
+    };
+    struct BackOn {
+        ~BackOn() { h2::path_marches_solve_rows_warm() = true; }
+    } back_on;
+    struct Case {
+        bool models;
+        double G;
+    };
+    for (const Case c : {Case{false, 2.62}, Case{false, 5.2}, Case{true, 2.62}, Case{true, 2.8}}) {
+        SCOPED_TRACE(testing::Message() << "models " << c.models << " asked " << c.G);
+        Quote warm, searched;
+        ASSERT_NO_FATAL_FAILURE(run(c.models, c.G, true, warm));
+        ASSERT_NO_FATAL_FAILURE(run(c.models, c.G, false, searched));
+        EXPECT_EQ(searched.result, 5);
+        EXPECT_EQ(warm.result, searched.result);
+        EXPECT_EQ(warm.refused.elem, searched.refused.elem);
+        // Within the bisection's resolution: a tenth of the quote's tolerance.
+        const double resolution = 0.1 * h2::choke_quote_tolerance(*get_bdLocals());
+        EXPECT_NEAR(warm.refused.G_path, searched.refused.G_path, resolution * searched.refused.G_path);
+        EXPECT_NEAR(warm.refused.Gmax, searched.refused.Gmax, resolution * searched.refused.Gmax);
+        EXPECT_LT(2 * warm.calls, searched.calls);
     }
 }
