@@ -32,12 +32,16 @@ void kacker_okapuu_secondary(const Section& s) {
     const double height_chord = h > 0.0 && c > 0.0 ? h / c : 1.0;
     const double bx_h = h > 0.0 ? turbine_axial_chord(s) / h : 0.0;
     const double exit_axial = axial_angle(exit_angle(s));
-    const double metal = signed_inlet_axial(s, s.get(&bdLocals::cas_B1g));
+    const bool rotor = is_rotor(s);
+    const double metal = signed_inlet_axial(rotor, s.get(&bdLocals::cas_B1g));
     const ko::SecondaryShape shape = kept_secondary_shapes(s, {metal, exit_axial, height_chord}, [&] {
         return ko::secondary_shape(metal, exit_axial, height_chord);
     });
-    const double Y = ko::secondary_loss(shape, signed_inlet_axial(s, inlet_angle(s)), bx_h, section_Kp(s));
-    s.put(&bdLocals::los_XS, 100.0 * ko::energy_loss_of_pressure_loss(Y, exit_mach(s), kappa(s)));
+    // The exit Mach number, read once for the channel acceleration and the energy loss.
+    const double M2 = exit_mach(s);
+    const double Kp = ko::channel_acceleration_factor(inlet_mach(s), M2);
+    const double Y = ko::secondary_loss(shape, signed_inlet_axial(rotor, inlet_angle(s)), bx_h, Kp);
+    s.put(&bdLocals::los_XS, 100.0 * ko::energy_loss_of_pressure_loss(Y, M2, kappa(s)));
     update_turbine_phi(s);
 }
 

@@ -31,10 +31,11 @@ inline constexpr double kDefaultThicknessChord = 0.2;
 // through b1 - b2, a rotor's deflects through 180 - b1 - b2 (its exit angle
 // reaches the models folded below 90), so that in both the deflection is the
 // signed inlet angle plus the exit angle.
-inline double signed_inlet_axial(const Section& s, double b1) {
+inline double signed_inlet_axial(bool rotor, double b1) {
     if (b1 == 0.0) return 0.0;
-    return is_rotor(s) ? 90.0 - usable_angle(b1) : usable_angle(b1) - 90.0;
+    return rotor ? 90.0 - usable_angle(b1) : usable_angle(b1) - 90.0;
 }
+inline double signed_inlet_axial(const Section& s, double b1) { return signed_inlet_axial(is_rotor(s), b1); }
 
 // The exit gauging angle folded below 90, from circumferential.
 inline double folded_gauging(const Section& s) {
@@ -67,12 +68,12 @@ inline double trailing_edge_thickness(const Section& s) { return 2.0 * s.get(&bd
 
 // Pitch over true chord; Ainley-Mathieson's optimum region where the case
 // leaves either out.
-inline double pitch_chord(const Section& s) {
-    const double t = pitch(s), b = chord(s);
+inline double pitch_chord(const Section& s, double t, double b) {
     if (t > 0.0 && b > 0.0) return t / b;
     const double tb = s.get(&bdLocals::cas_tb);
     return tb > 0.0 ? tb : 0.8;
 }
+inline double pitch_chord(const Section& s) { return pitch_chord(s, pitch(s), chord(s)); }
 
 // Hub-tip radius ratio at the row's inlet, 1 where the passage is not described.
 inline double inlet_hub_tip(const Element& e) {
