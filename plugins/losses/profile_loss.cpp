@@ -94,8 +94,9 @@ void kacker_okapuu_profile(const Section& s) {
     const double Y = ko::profile_loss(in, shape.amdc) +
                      moustapha_incidence_loss_of(turbine_incidence(rotor, s.get(&bdLocals::cas_B1), b1g),
                                                  shape.chi_per_degree);
-    s.put(&bdLocals::los_XP, 100.0 * ko::energy_loss_of_pressure_loss(Y, in.exit_mach, in.kappa));
-    update_turbine_phi(s);
+    const double XP =
+        s.put(&bdLocals::los_XP, 100.0 * ko::energy_loss_of_pressure_loss(Y, in.exit_mach, in.kappa));
+    update_turbine_phi(s, s.get(&bdLocals::los_GM), XP, s.get(&bdLocals::los_XS), s.get(&bdLocals::los_XA));
 }
 
 void turbine_profile(const Section& s) {

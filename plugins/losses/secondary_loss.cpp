@@ -41,8 +41,8 @@ void kacker_okapuu_secondary(const Section& s) {
     const double M2 = exit_mach(s);
     const double Kp = ko::channel_acceleration_factor(inlet_mach(s), M2);
     const double Y = ko::secondary_loss(shape, signed_inlet_axial(rotor, inlet_angle(s)), bx_h, Kp);
-    s.put(&bdLocals::los_XS, 100.0 * ko::energy_loss_of_pressure_loss(Y, M2, kappa(s)));
-    update_turbine_phi(s);
+    const double XS = s.put(&bdLocals::los_XS, 100.0 * ko::energy_loss_of_pressure_loss(Y, M2, kappa(s)));
+    update_turbine_phi(s, s.get(&bdLocals::los_GM), s.get(&bdLocals::los_XP), XS, s.get(&bdLocals::los_XA));
 }
 
 void turbine_secondary(const Section& s) {

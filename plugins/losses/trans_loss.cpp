@@ -41,9 +41,9 @@ void kacker_okapuu_trans(const Section& s) {
             const double te_o = o > 0.0 ? te / o : 0.0;
             return 100.0 * ko::energy_loss_of_dphi2(ko::trailing_edge_energy_loss(te_o, metal, exit_axial));
         });
-    s.put(&bdLocals::los_XA, XA);
-    s.put(&bdLocals::los_GM, kProfileWeight);
-    update_turbine_phi(s);
+    const double XA_kept = s.put(&bdLocals::los_XA, XA);
+    const double GM = s.put(&bdLocals::los_GM, kProfileWeight);
+    update_turbine_phi(s, GM, s.get(&bdLocals::los_XP), s.get(&bdLocals::los_XS), XA_kept);
 }
 
 void turbine_trans(const Section& s) {
