@@ -30,7 +30,7 @@ constinit SectionMemo<3, ko::SecondaryShape> kept_secondary_shapes;
 void kacker_okapuu_secondary(const Section& s) {
     const double h = passage_height(s), c = chord(s);
     const double height_chord = h > 0.0 && c > 0.0 ? h / c : 1.0;
-    const double bx_h = h > 0.0 ? turbine_axial_chord(s) / h : 0.0;
+    const double bx_h = h > 0.0 ? turbine_axial_chord(s, c) / h : 0.0;
     const double exit_axial = axial_angle(exit_angle(s));
     const bool rotor = is_rotor(s);
     const double metal = signed_inlet_axial(rotor, s.get(&bdLocals::cas_B1g));

@@ -53,11 +53,13 @@ inline double throat(const Section& s) {
 
 // Axial chord: cas__bx where the case gives one shorter than the chord, else
 // the chord itself (a case that gives one length gives it for both).
-inline double turbine_axial_chord(const Section& s) {
-    const double b = chord(s), bx = s.get(&bdLocals::cas_bx);
+// (b the section's chord.)
+inline double turbine_axial_chord(const Section& s, double b) {
+    const double bx = s.get(&bdLocals::cas_bx);
     if (bx > 0.0 && (bx < b || !(b > 0.0))) return bx;
     return b > 0.0 ? b : bx;
 }
+inline double turbine_axial_chord(const Section& s) { return turbine_axial_chord(s, chord(s)); }
 
 // Maximum thickness over chord: the case holds none before a solve, so the
 // default throughout.
