@@ -68,21 +68,23 @@ constinit SectionMemo<6, ProfileShape> kept_profile_shapes;
 
 void kacker_okapuu_profile(const Section& s) {
     const double exit_axial = axial_angle(exit_angle(s));
-    // The blade's pitch, chord, metal angle and kind, each read once.
+    // The blade's pitch, chord, metal angle and kind, and the relative
+    // speeds, each read once.
     const double t = pitch(s), c = chord(s), b1g = s.get(&bdLocals::cas_B1g);
     const bool rotor = is_rotor(s);
+    const double w1 = s.get(&bdLocals::flow_w1), w2 = s.get(&bdLocals::flow_w2);
     ko::ProfileInputs in{};
     in.pitch_chord = pitch_chord(s, t, c);
     in.inlet_metal_deg = signed_inlet_axial(rotor, b1g);
     in.exit_deg = exit_axial;
     in.thickness_chord = thickness_chord(s);
-    in.inlet_mach = inlet_mach(s);
+    in.inlet_mach = inlet_mach(s, w1);
     in.exit_mach = exit_mach(s);
     in.hub_tip = inlet_hub_tip(s);
     in.rotor = rotor;
     in.p1_over_p2 = static_pressure_ratio(s);
     in.kappa = kappa(s);
-    in.reynolds = reynolds(s, s.get(&bdLocals::flow_w2), c);
+    in.reynolds = reynolds(s, w2, c);
     const double d_over_s = leading_edge_to_pitch(s, t), metal_axial = axial_angle(b1g);
     const ProfileShape shape = kept_profile_shapes(
         s, {in.pitch_chord, in.inlet_metal_deg, in.exit_deg, in.thickness_chord, d_over_s, metal_axial},
@@ -96,7 +98,8 @@ void kacker_okapuu_profile(const Section& s) {
                                                  shape.chi_per_degree);
     const double XP =
         s.put(&bdLocals::los_XP, 100.0 * ko::energy_loss_of_pressure_loss(Y, in.exit_mach, in.kappa));
-    update_turbine_phi(s, s.get(&bdLocals::los_GM), XP, s.get(&bdLocals::los_XS), s.get(&bdLocals::los_XA));
+    update_turbine_phi(s, s.get(&bdLocals::los_GM), XP, s.get(&bdLocals::los_XS), s.get(&bdLocals::los_XA),
+                       w1, w2);
 }
 
 void turbine_profile(const Section& s) {

@@ -38,11 +38,12 @@ void kacker_okapuu_secondary(const Section& s) {
         return ko::secondary_shape(metal, exit_axial, height_chord);
     });
     // The exit Mach number, read once for the channel acceleration and the energy loss.
-    const double M2 = exit_mach(s);
-    const double Kp = ko::channel_acceleration_factor(inlet_mach(s), M2);
+    const double M2 = exit_mach(s), w1 = s.get(&bdLocals::flow_w1);
+    const double Kp = ko::channel_acceleration_factor(inlet_mach(s, w1), M2);
     const double Y = ko::secondary_loss(shape, signed_inlet_axial(rotor, inlet_angle(s)), bx_h, Kp);
     const double XS = s.put(&bdLocals::los_XS, 100.0 * ko::energy_loss_of_pressure_loss(Y, M2, kappa(s)));
-    update_turbine_phi(s, s.get(&bdLocals::los_GM), s.get(&bdLocals::los_XP), XS, s.get(&bdLocals::los_XA));
+    update_turbine_phi(s, s.get(&bdLocals::los_GM), s.get(&bdLocals::los_XP), XS, s.get(&bdLocals::los_XA),
+                       w1, s.get(&bdLocals::flow_w2));
 }
 
 void turbine_secondary(const Section& s) {
