@@ -46,11 +46,13 @@ void soderberg_profile(const Section& s) {
     // A rotor's exit angle comes folded to below 90: its deflection runs
     // through the axial direction.
     const double deflection = is_rotor(s) ? 180.0 - b1 - b2 : b1 - b2;
-    const double Re = reynolds(s, s.get(&bdLocals::flow_w2), chord(s));
+    const double w2 = s.get(&bdLocals::flow_w2);
+    const double Re = reynolds(s, w2, chord(s));
     const double zeta =
         soderberg_loss(deflection) * soderberg_reynolds_factor(Re) + incidence_loss(s, axial_angle(b2));
-    s.put(&bdLocals::los_XP, 100.0 * zeta);
-    update_turbine_phi(s);
+    const double XP = s.put(&bdLocals::los_XP, 100.0 * zeta);
+    update_turbine_phi(s, s.get(&bdLocals::los_GM), XP, s.get(&bdLocals::los_XS), s.get(&bdLocals::los_XA),
+                       s.get(&bdLocals::flow_w1), w2);
 }
 
 // Turbine rows, Kacker-Okapuu family: Ainley-Mathieson's nozzle and impulse

@@ -17,8 +17,9 @@ void soderberg_secondary(const Section& s) {
     const double deflection = rotor ? 180.0 - b1 - b2 : b1 - b2;
     const double h = passage_height(s);
     const double bh = h > 0.0 ? axial_chord(s) / h : 0.0;
-    s.put(&bdLocals::los_XS, 100.0 * soderberg_endwall_loss(soderberg_loss(deflection), bh, rotor));
-    update_turbine_phi(s);
+    const double XS =
+        s.put(&bdLocals::los_XS, 100.0 * soderberg_endwall_loss(soderberg_loss(deflection), bh, rotor));
+    update_turbine_phi(s, s.get(&bdLocals::los_GM), s.get(&bdLocals::los_XP), XS, s.get(&bdLocals::los_XA));
 }
 
 // Turbine rows, Kacker-Okapuu family: Dunham and Came's loading and aspect

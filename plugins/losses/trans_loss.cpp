@@ -19,9 +19,9 @@ void soderberg_trans(const Section& s) {
     const double throat = pitch(s) * std::sin(usable_angle(exit_angle(s)) * kDegree);
     const double te = 2.0 * s.get(&bdLocals::cas_r2);
     const double zeta = trailing_edge_loss(te, throat) + normal_shock_loss(exit_mach(s), kappa(s));
-    s.put(&bdLocals::los_XA, 100.0 * zeta);
-    s.put(&bdLocals::los_GM, kProfileWeight);
-    update_turbine_phi(s);
+    const double XA = s.put(&bdLocals::los_XA, 100.0 * zeta);
+    const double GM = s.put(&bdLocals::los_GM, kProfileWeight);
+    update_turbine_phi(s, GM, s.get(&bdLocals::los_XP), s.get(&bdLocals::los_XS), XA);
 }
 
 // Turbine rows, Kacker-Okapuu family: their trailing-edge loss against the
