@@ -3,7 +3,9 @@
 #include "physics/loss_breakdown.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "case/case_arrays.h"
 #include "case/truncated_pi.h"
@@ -128,6 +130,53 @@ double base_efficiency(double rho, double X, double h) {
            (15.8969 * X * X - 10.7827 * X + 2.4916) * h;
 }
 
+// What the breakdown works out of the blades alone: the sine of the nozzle's
+// exit angle and the rotor blade's effective width along its stagger (the
+// axial width, else the chord, times the cosine of the empirical stagger).
+struct StageBlades {
+    double sin_alpha;
+    double width;
+};
+
+StageBlades stage_blades(double alpha, double b1g, double b2, double bx, double chord) {
+    const double stagger = h2::BetaUstFit(b1g, b2, 0) * kDegree;
+    double w = bx * std::cos(stagger);
+    if (w == 0.0) w = chord * std::cos(stagger);
+    return {std::sin(alpha * kDegree), w};
+}
+
+// The blade terms of the stages this thread broke down last, one entry per
+// stage index (modulo the table): asked again with the same angles and widths,
+// bit for bit, a stage takes the terms worked out before, which working them
+// out again would give. Any other input is worked out afresh, so a design pass
+// that resizes its blades, or another case, never reads a stale entry.
+class StageBladeMemo {
+public:
+    StageBlades operator()(int s, double alpha, double b1g, double b2, double bx, double chord) {
+        const std::array<double, 5> in{alpha, b1g, b2, bx, chord};
+        Entry& e = entries_[static_cast<std::size_t>(s) % entries_.size()];
+        if (!e.set || std::memcmp(e.in.data(), in.data(), sizeof in) != 0) {
+            e.value = stage_blades(alpha, b1g, b2, bx, chord);
+            e.in = in;
+            e.set = true;
+        }
+        return e.value;
+    }
+
+private:
+    struct Entry {
+        std::array<double, 5> in{};
+        StageBlades value{};
+        bool set = false;
+    };
+    std::array<Entry, 64> entries_{};
+};
+
+StageBladeMemo& stage_blade_memo() {
+    thread_local StageBladeMemo memo;
+    return memo;
+}
+
 }  // namespace
 
 extern "C" {
@@ -165,13 +214,13 @@ int stage_loss_breakdown(int s) {
     // A degree of admission that is not positive is not given: full admission.
     const double Pa = b->elem_Pa[s] > 0.0 ? b->elem_Pa[s] : 1.0;
     const double Z = std::fabs(b->elem_NSEGM[s]);
-    const double sin_alpha = std::sin(b->cas_B2[s][m] * kDegree);
-
-    // Effective width of the rotor blade: its axial width along the stagger,
-    // or its chord when no axial width is given.
-    const double stagger = h2::BetaUstFit(b->cas_B1g[r][m], b->cas_B2[r][m], 0) * kDegree;
-    double w = b->cas_bx[r][m] * std::cos(stagger);
-    if (w == 0.0) w = b->cas_b[r][m] * std::cos(stagger);
+    // The nozzle's exit angle, and the effective width of the rotor blade:
+    // its axial width along the stagger, or its chord when no axial width is
+    // given. The angles stay put over most loss steps of a solve.
+    const StageBlades blades = stage_blade_memo()(s, b->cas_B2[s][m], b->cas_B1g[r][m], b->cas_B2[r][m],
+                                                  b->cas_bx[r][m], b->cas_b[r][m]);
+    const double sin_alpha = blades.sin_alpha;
+    const double w = blades.width;
 
     // Isentropic expansion through the stage, and the dryness at its ends.
     // Each state is asked once in a solve: where the march, the spread or the

@@ -242,6 +242,25 @@ LossCalcFunc section_model(const bdLocals* b, int slot, int i, int j) {
     return reinterpret_cast<LossCalcFunc>(switched_loss_entry(b, slot, i));
 }
 
+SectionModelSet section_models(const bdLocals* b, int i, int j) {
+    SectionModelSet m;
+    // The checks of section_model, made once for the five slots.
+    if (b == nullptr || !allocated_stream(b, j) || !allocated_element(b, i)) return m;
+    const auto model = [b, i](int slot) -> LossCalcFunc {
+        const LossEntry* entries = b->LossSlots[slot];
+        if (entries == nullptr || entries[i] == nullptr) return nullptr;
+        const double* switches = letter_switches(*b, slot);
+        if (switches == nullptr || !switch_on(switches[i])) return nullptr;
+        return reinterpret_cast<LossCalcFunc>(entries[i]);
+    };
+    m.P = model(H2_LOSS_P);
+    m.S = model(H2_LOSS_S);
+    m.N = model(H2_LOSS_N);
+    m.V = model(H2_LOSS_V);
+    m.B = model(H2_LOSS_B);
+    return m;
+}
+
 LossElemFunc element_model(const bdLocals* b, int slot, int i) {
     if (slot < H2_LOSS_D || slot > H2_LOSS_Z) return nullptr;
     return reinterpret_cast<LossElemFunc>(switched_loss_entry(b, slot, i));

@@ -41,6 +41,12 @@ LossEntry switched_loss_entry(const bdLocals* b, int slot, int i);
 // arrays; element_model takes D, R and Z; model_note the letter's
 // description.
 LossCalcFunc section_model(const bdLocals* b, int slot, int i, int j);
+// The section-wise models P, S, N, V and B of section j of element i at once,
+// each what section_model gives for its slot.
+struct SectionModelSet {
+    LossCalcFunc P = nullptr, S = nullptr, N = nullptr, V = nullptr, B = nullptr;
+};
+SectionModelSet section_models(const bdLocals* b, int i, int j);
 LossElemFunc element_model(const bdLocals* b, int slot, int i);
 // D, R or Z whenever it is installed, switch or not: the cavity balance and
 // the stage loss breakdown call the seal model of every installed diaphragm.

@@ -207,22 +207,12 @@ bool defect_root(h2::stateLocals& state, FluidFunc fluid, double lo, double hi, 
     }
 }
 
-}  // namespace
-
-extern "C" void mix_streams(double F1, const double* c1, double i1, double p1, double F2, const double* c2,
-                            double i2, double p2, double Fout, double* cout, double* iout, double* ptout,
-                            double* Gout, double* dE, double* hout, double* pout, double* sout) {
-    if (pout == nullptr) return;
-    const bdLocals* b = get_bdLocals();
-    h2::stateLocals* state = state_block();
-    // Without these the search has nowhere to keep the mixture and no fluid
-    // to ask; the caller's failure test on pout sees it instead of a crash.
-    if (b == nullptr || b->fluid_func == nullptr || state == nullptr || c1 == nullptr || c2 == nullptr ||
-        cout == nullptr || iout == nullptr || ptout == nullptr || Gout == nullptr || dE == nullptr ||
-        hout == nullptr || sout == nullptr) {
-        *pout = h2::kMixFailure;
-        return;
-    }
+// The mix of mix_streams on the checked case b and state block; the mixture's
+// entropy and total pressure (two property calls on the static state found)
+// only where sout and ptout are asked for (not null).
+void mix_in(const bdLocals* b, h2::stateLocals* state, double F1, const double* c1, double i1, double p1,
+            double F2, const double* c2, double i2, double p2, double Fout, double* cout, double* iout,
+            double* ptout, double* Gout, double* dE, double* hout, double* pout, double* sout) {
     const FluidFunc fluid = b->fluid_func;
     const double af = b->cyld_af;
     auto property = [&](int code, double a, double x) { return fluid(code, a, x, af, H2_FLUID_MAIN); };
@@ -301,9 +291,11 @@ extern "C" void mix_streams(double F1, const double* c1, double i1, double p1, d
     *pout = state->p;
     const double h = i - 0.5 * state->c * state->c;
     *hout = h;
-    const double s_out = property(H2_FLUID_S_PI, *pout, h);
-    *sout = s_out;
-    *ptout = property(H2_FLUID_P_IS, i, s_out);
+    if (sout != nullptr || ptout != nullptr) {
+        const double s_out = property(H2_FLUID_S_PI, *pout, h);
+        if (sout != nullptr) *sout = s_out;
+        if (ptout != nullptr) *ptout = property(H2_FLUID_P_IS, i, s_out);
+    }
 
     // Kinetic energy lost in the mixing, against a momentum-averaged speed cm:
     // the streams' momenta along stream 2's direction of entry are averaged.
@@ -318,6 +310,44 @@ extern "C" void mix_streams(double F1, const double* c1, double i1, double p1, d
     // Per kilogram of mixture; with no flow at all nothing is lost.
     *dE = G != 0.0 ? 0.5 * (G1 * c1_abs * c1_abs + G2 * c2_abs * c2_abs - G * cm * cm) / G : 0.0;
 }
+
+}  // namespace
+
+extern "C" void mix_streams(double F1, const double* c1, double i1, double p1, double F2, const double* c2,
+                            double i2, double p2, double Fout, double* cout, double* iout, double* ptout,
+                            double* Gout, double* dE, double* hout, double* pout, double* sout) {
+    if (pout == nullptr) return;
+    const bdLocals* b = get_bdLocals();
+    h2::stateLocals* state = state_block();
+    // Without these the search has nowhere to keep the mixture and no fluid
+    // to ask; the caller's failure test on pout sees it instead of a crash.
+    if (b == nullptr || b->fluid_func == nullptr || state == nullptr || c1 == nullptr || c2 == nullptr ||
+        cout == nullptr || iout == nullptr || ptout == nullptr || Gout == nullptr || dE == nullptr ||
+        hout == nullptr || sout == nullptr) {
+        *pout = h2::kMixFailure;
+        return;
+    }
+    mix_in(b, state, F1, c1, i1, p1, F2, c2, i2, p2, Fout, cout, iout, ptout, Gout, dE, hout, pout, sout);
+}
+
+namespace h2 {
+
+MixedStatic mix_streams_static(double F1, const double (&c1)[3], double i1, double p1, double F2,
+                               const double (&c2)[3], double i2, double p2, double Fout) {
+    MixedStatic m;
+    const bdLocals* b = get_bdLocals();
+    stateLocals* state = state_block();
+    if (b == nullptr || b->fluid_func == nullptr || state == nullptr) {
+        m.p = kMixFailure;
+        return m;
+    }
+    double cout[3] = {0.0, 0.0, 0.0};
+    double G = 0.0, dE = 0.0;
+    mix_in(b, state, F1, c1, i1, p1, F2, c2, i2, p2, Fout, cout, &m.i, nullptr, &G, &dE, &m.h, &m.p, nullptr);
+    return m;
+}
+
+}  // namespace h2
 
 extern "C" double mix_residual(double x) {
     h2::stateLocals* state = state_block();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <type_traits>
 
 #include "case/thread_blocks.h"
@@ -75,3 +76,24 @@ void mix_streams(double F1, const double* c1, double i1, double p1, double F2, c
 // block, a case or a main fluid function.
 double mix_residual(double x);
 }
+
+namespace h2 {
+
+// What a caller that mixes a side flow into a section keeps of the mix: the
+// mixture's total enthalpy i and its static enthalpy h and pressure p; i and
+// h stay not a number where the mix did not run to its end.
+struct MixedStatic {
+    double i = std::numeric_limits<double>::quiet_NaN();
+    double h = std::numeric_limits<double>::quiet_NaN();
+    double p = std::numeric_limits<double>::quiet_NaN();
+};
+
+// mix_streams of the streams (F1, c1, i1, p1) and (F2, c2, i2, p2) into Fout:
+// the same search to the same static state, bit for bit, without the
+// mixture's entropy and total pressure (two property calls fewer). Where
+// mix_streams cannot run at all (no case, fluid function or state block),
+// p := 1e20; a stream's failed static pressure goes to p as there.
+MixedStatic mix_streams_static(double F1, const double (&c1)[3], double i1, double p1, double F2,
+                               const double (&c2)[3], double i2, double p2, double Fout);
+
+}  // namespace h2

@@ -192,8 +192,8 @@ struct SectionModels {
 };
 
 SectionModels section_models_of(const bdLocals& c, int i, int j) {
-    return {h2::section_model(&c, H2_LOSS_P, i, j), h2::section_model(&c, H2_LOSS_S, i, j),
-            h2::section_model(&c, H2_LOSS_N, i, j), h2::section_model(&c, H2_LOSS_B, i, j)};
+    const h2::SectionModelSet m = h2::section_models(&c, i, j);
+    return {m.P, m.S, m.N, m.B};
 }
 
 // A model when there is one: true when it ran.

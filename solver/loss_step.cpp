@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 
 #include "case/walkers_internal.h"
 #include "halvorine2/console.h"
@@ -96,12 +95,10 @@ struct Mixed {
 Mixed mix_into_outlet(const bdLocals& b, int k, int j, double F, const double (&c)[3], double i_leak,
                       double p_leak) {
     const double main[3] = {b.flow_c2z[k][j], b.flow_c2u[k][j], b.flow_c2r[k][j]};
-    double cout[3] = {0.0, 0.0, 0.0};
-    Mixed m{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
-    double pt = 0.0, G = 0.0, dE = 0.0, h = 0.0, s = 0.0;
-    mix_streams(b.bld_F2[k], main, b.isd_i2x[k][j], b.isd_p2x[k][j], F, c, i_leak, p_leak, b.bld_F2[k], cout,
-                &m.I, &pt, &G, &dE, &h, &m.P, &s);
-    return m;
+    // The mixture's entropy and total pressure are not read: not asked of the fluid.
+    const MixedStatic m = mix_streams_static(b.bld_F2[k], main, b.isd_i2x[k][j], b.isd_p2x[k][j], F, c,
+                                             i_leak, p_leak, b.bld_F2[k]);
+    return {m.i, m.p};
 }
 
 // The enthalpy and pressure rises dI, dP of a mix at element k's outlet,

@@ -45,7 +45,8 @@ void blockage(bdLocals* block, int element, int section) {
     const Section s(block, element, section);
     if (!s.ok()) return;
     const double h = passage_height(s);
-    const double run = chord(s) > 0.0 ? chord(s) : h;
+    const double c = chord(s);
+    const double run = c > 0.0 ? c : h;
     const bool row = kFamily == H2_FAMILY_TURBINE || kFamily == H2_FAMILY_AXIAL_COMPRESSOR ||
                      kFamily == H2_FAMILY_CENTRIFUGAL || kFamily == H2_FAMILY_OTHER;
     const double v = row ? s.get(&bdLocals::flow_w2) : s.get(&bdLocals::flow_c2);

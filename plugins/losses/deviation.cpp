@@ -35,9 +35,10 @@ void write_incidence(const Section& s) {
 // The flow leaves further from the circumferential direction than the metal:
 // a rotor's gauging angle lies above 90, so there the deviation lowers the angle.
 void turbine_deviation(const Section& s) {
-    const bool folded = s.get(&bdLocals::cas_B2a) > 90.0;
-    // The gauging angle is the throat angle arcsin(o/s) of the case.
-    const double delta = ainley_mathieson_deviation(folded_gauging(s), exit_mach(s));
+    // The gauging angle is the throat angle arcsin(o/s) of the case, folded below 90.
+    const double gauging = s.get(&bdLocals::cas_B2a);
+    const bool folded = gauging > 90.0;
+    const double delta = ainley_mathieson_deviation(folded ? 180.0 - gauging : gauging, exit_mach(s));
     s.put(&bdLocals::cas_dR, folded ? -delta : delta);
     write_incidence(s);
 }

@@ -110,10 +110,15 @@ public:
         double** rows = block()->*table;
         return rows != nullptr ? read(rows[index()], j_) : 0.0;
     }
-    void put(double** bdLocals::*table, double v) const {
-        if (!section_ok_) return;
+    // Returns what get gives of the table from now on: the value written, 0
+    // where it went nowhere.
+    double put(double** bdLocals::*table, double v) const {
+        if (!section_ok_) return 0.0;
         double** rows = block()->*table;
-        if (rows != nullptr && rows[index()] != nullptr) rows[index()][j_] = finite_or(v, 0.0);
+        if (rows == nullptr || rows[index()] == nullptr) return 0.0;
+        const double kept = finite_or(v, 0.0);
+        rows[index()][j_] = kept;
+        return kept;
     }
     using Element::get;
     using Element::put;

@@ -13,19 +13,22 @@ using namespace h2::losses;
 // leading-edge radius, else a mid-range value of the incidence correlation's
 // cascades.
 constexpr double kTypicalLeadingEdgeToPitch = 0.08;
-double leading_edge_to_pitch(const Section& s) {
-    const double r = s.get(&bdLocals::cas_r1), t = pitch(s);
+double leading_edge_to_pitch(const Section& s, double t) {
+    const double r = s.get(&bdLocals::cas_r1);
     return r > 0.0 && t > 0.0 ? 2.0 * r / t : kTypicalLeadingEdgeToPitch;
 }
+double leading_edge_to_pitch(const Section& s) { return leading_edge_to_pitch(s, pitch(s)); }
 
 // Incidence of a turbine section in degrees, positive when the flow turns more
 // than the blade (angles from the direction of rotation: a nozzle's flow
 // arrives further round than its metal, a rotor's less far); 0 without a metal
 // or flow angle.
-double turbine_incidence(const Section& s) {
-    const double b1 = s.get(&bdLocals::cas_B1), b1g = s.get(&bdLocals::cas_B1g);
+double turbine_incidence(bool rotor, double b1, double b1g) {
     if (b1 == 0.0 || b1g == 0.0) return 0.0;
-    return is_rotor(s) ? b1g - b1 : b1 - b1g;
+    return rotor ? b1g - b1 : b1 - b1g;
+}
+double turbine_incidence(const Section& s) {
+    return turbine_incidence(is_rotor(s), s.get(&bdLocals::cas_B1), s.get(&bdLocals::cas_B1g));
 }
 
 // Moustapha, Kacker & Tremblay's (1990) incidence loss of the section.
@@ -43,11 +46,13 @@ void soderberg_profile(const Section& s) {
     // A rotor's exit angle comes folded to below 90: its deflection runs
     // through the axial direction.
     const double deflection = is_rotor(s) ? 180.0 - b1 - b2 : b1 - b2;
-    const double Re = reynolds(s, s.get(&bdLocals::flow_w2), chord(s));
+    const double w2 = s.get(&bdLocals::flow_w2);
+    const double Re = reynolds(s, w2, chord(s));
     const double zeta =
         soderberg_loss(deflection) * soderberg_reynolds_factor(Re) + incidence_loss(s, axial_angle(b2));
-    s.put(&bdLocals::los_XP, 100.0 * zeta);
-    update_turbine_phi(s);
+    const double XP = s.put(&bdLocals::los_XP, 100.0 * zeta);
+    update_turbine_phi(s, s.get(&bdLocals::los_GM), XP, s.get(&bdLocals::los_XS), s.get(&bdLocals::los_XA),
+                       s.get(&bdLocals::flow_w1), w2);
 }
 
 // Turbine rows, Kacker-Okapuu family: Ainley-Mathieson's nozzle and impulse
@@ -65,19 +70,24 @@ constinit SectionMemo<6, ProfileShape> kept_profile_shapes;
 
 void kacker_okapuu_profile(const Section& s) {
     const double exit_axial = axial_angle(exit_angle(s));
+    // The blade's pitch, chord, metal angle and kind, and the relative
+    // speeds, each read once.
+    const double t = pitch(s), c = chord(s), b1g = s.get(&bdLocals::cas_B1g);
+    const bool rotor = is_rotor(s);
+    const double w1 = s.get(&bdLocals::flow_w1), w2 = s.get(&bdLocals::flow_w2);
     ko::ProfileInputs in{};
-    in.pitch_chord = pitch_chord(s);
-    in.inlet_metal_deg = signed_inlet_axial(s, s.get(&bdLocals::cas_B1g));
+    in.pitch_chord = pitch_chord(s, t, c);
+    in.inlet_metal_deg = signed_inlet_axial(rotor, b1g);
     in.exit_deg = exit_axial;
     in.thickness_chord = thickness_chord(s);
-    in.inlet_mach = inlet_mach(s);
+    in.inlet_mach = inlet_mach(s, w1);
     in.exit_mach = exit_mach(s);
     in.hub_tip = inlet_hub_tip(s);
-    in.rotor = is_rotor(s);
+    in.rotor = rotor;
     in.p1_over_p2 = static_pressure_ratio(s);
     in.kappa = kappa(s);
-    in.reynolds = reynolds(s, s.get(&bdLocals::flow_w2), chord(s));
-    const double d_over_s = leading_edge_to_pitch(s), metal_axial = axial_angle(s.get(&bdLocals::cas_B1g));
+    in.reynolds = reynolds(s, w2, c);
+    const double d_over_s = leading_edge_to_pitch(s, t), metal_axial = axial_angle(b1g);
     const ProfileShape shape = kept_profile_shapes(
         s, {in.pitch_chord, in.inlet_metal_deg, in.exit_deg, in.thickness_chord, d_over_s, metal_axial},
         [&]() -> ProfileShape {
@@ -86,9 +96,12 @@ void kacker_okapuu_profile(const Section& s) {
                 moustapha_chi_per_degree(d_over_s, metal_axial, exit_axial)};
         });
     const double Y = ko::profile_loss(in, shape.amdc) +
-                     moustapha_incidence_loss_of(turbine_incidence(s), shape.chi_per_degree);
-    s.put(&bdLocals::los_XP, 100.0 * ko::energy_loss_of_pressure_loss(Y, in.exit_mach, in.kappa));
-    update_turbine_phi(s);
+                     moustapha_incidence_loss_of(turbine_incidence(rotor, s.get(&bdLocals::cas_B1), b1g),
+                                                 shape.chi_per_degree);
+    const double XP =
+        s.put(&bdLocals::los_XP, 100.0 * ko::energy_loss_of_pressure_loss(Y, in.exit_mach, in.kappa));
+    update_turbine_phi(s, s.get(&bdLocals::los_GM), XP, s.get(&bdLocals::los_XS), s.get(&bdLocals::los_XA),
+                       w1, w2);
 }
 
 void turbine_profile(const Section& s) {

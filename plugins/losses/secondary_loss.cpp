@@ -17,8 +17,9 @@ void soderberg_secondary(const Section& s) {
     const double deflection = rotor ? 180.0 - b1 - b2 : b1 - b2;
     const double h = passage_height(s);
     const double bh = h > 0.0 ? axial_chord(s) / h : 0.0;
-    s.put(&bdLocals::los_XS, 100.0 * soderberg_endwall_loss(soderberg_loss(deflection), bh, rotor));
-    update_turbine_phi(s);
+    const double XS =
+        s.put(&bdLocals::los_XS, 100.0 * soderberg_endwall_loss(soderberg_loss(deflection), bh, rotor));
+    update_turbine_phi(s, s.get(&bdLocals::los_GM), s.get(&bdLocals::los_XP), XS, s.get(&bdLocals::los_XA));
 }
 
 // Turbine rows, Kacker-Okapuu family: Dunham and Came's loading and aspect
@@ -30,15 +31,20 @@ constinit SectionMemo<3, ko::SecondaryShape> kept_secondary_shapes;
 void kacker_okapuu_secondary(const Section& s) {
     const double h = passage_height(s), c = chord(s);
     const double height_chord = h > 0.0 && c > 0.0 ? h / c : 1.0;
-    const double bx_h = h > 0.0 ? turbine_axial_chord(s) / h : 0.0;
+    const double bx_h = h > 0.0 ? turbine_axial_chord(s, c) / h : 0.0;
     const double exit_axial = axial_angle(exit_angle(s));
-    const double metal = signed_inlet_axial(s, s.get(&bdLocals::cas_B1g));
+    const bool rotor = is_rotor(s);
+    const double metal = signed_inlet_axial(rotor, s.get(&bdLocals::cas_B1g));
     const ko::SecondaryShape shape = kept_secondary_shapes(s, {metal, exit_axial, height_chord}, [&] {
         return ko::secondary_shape(metal, exit_axial, height_chord);
     });
-    const double Y = ko::secondary_loss(shape, signed_inlet_axial(s, inlet_angle(s)), bx_h, section_Kp(s));
-    s.put(&bdLocals::los_XS, 100.0 * ko::energy_loss_of_pressure_loss(Y, exit_mach(s), kappa(s)));
-    update_turbine_phi(s);
+    // The exit Mach number, read once for the channel acceleration and the energy loss.
+    const double M2 = exit_mach(s), w1 = s.get(&bdLocals::flow_w1);
+    const double Kp = ko::channel_acceleration_factor(inlet_mach(s, w1), M2);
+    const double Y = ko::secondary_loss(shape, signed_inlet_axial(rotor, inlet_angle(s)), bx_h, Kp);
+    const double XS = s.put(&bdLocals::los_XS, 100.0 * ko::energy_loss_of_pressure_loss(Y, M2, kappa(s)));
+    update_turbine_phi(s, s.get(&bdLocals::los_GM), s.get(&bdLocals::los_XP), XS, s.get(&bdLocals::los_XA),
+                       w1, s.get(&bdLocals::flow_w2));
 }
 
 void turbine_secondary(const Section& s) {

@@ -98,6 +98,10 @@ inline double exit_mach(const Section& s) {
 }
 
 // Relative inlet Mach number: w1/a1.
+inline double inlet_mach(const Section& s, double w1) {
+    const double a1 = s.get(&bdLocals::isd_a1);
+    return a1 > 0.0 ? w1 / a1 : 0.0;
+}
 inline double inlet_mach(const Section& s) {
     const double a1 = s.get(&bdLocals::isd_a1);
     return a1 > 0.0 ? s.get(&bdLocals::flow_w1) / a1 : 0.0;
@@ -210,16 +214,26 @@ inline VanelessExit vaneless_flow(const Section& s) {
 // the energy coefficient is phi^2 = 100 / (100 + GM XP + XS + XA), the value
 // the host relaxes towards; the energy loss follows the host's own rule,
 // (1 - phi^2) max(w1^2, w2^2) / 2.
-inline void update_turbine_phi(const Section& s) {
-    const double gm = s.get(&bdLocals::los_GM);
+//
+// From the section's los__GM, los__XP, los__XS and los__XA as they stand, gm,
+// XP, XS and XA (a model hands in those it has just written), and its
+// relative speeds flow__w1 and flow__w2, w1 and w2.
+inline void update_turbine_phi(const Section& s, double gm, double XP, double XS, double XA, double w1,
+                               double w2) {
     // Before the trans model first ran its weight is still unset: full weight.
     const double weight = gm > 0.0 ? gm : 1.0;
-    const double sum =
-        weight * s.get(&bdLocals::los_XP) + s.get(&bdLocals::los_XS) + s.get(&bdLocals::los_XA);
+    const double sum = weight * XP + XS + XA;
     const double phi2 = std::max(100.0 / (100.0 + clamp_finite(sum, 0.0, 1e3)), square(kSmallestPhi));
     s.put(&bdLocals::los_Los, std::sqrt(phi2));
-    const double w2 = std::max(square(s.get(&bdLocals::flow_w1)), square(s.get(&bdLocals::flow_w2)));
-    s.put(&bdLocals::enrg_dhb, (1.0 - phi2) * w2 / 2.0);
+    const double w_max2 = std::max(square(w1), square(w2));
+    s.put(&bdLocals::enrg_dhb, (1.0 - phi2) * w_max2 / 2.0);
+}
+inline void update_turbine_phi(const Section& s, double gm, double XP, double XS, double XA) {
+    update_turbine_phi(s, gm, XP, XS, XA, s.get(&bdLocals::flow_w1), s.get(&bdLocals::flow_w2));
+}
+inline void update_turbine_phi(const Section& s) {
+    update_turbine_phi(s, s.get(&bdLocals::los_GM), s.get(&bdLocals::los_XP), s.get(&bdLocals::los_XS),
+                       s.get(&bdLocals::los_XA));
 }
 
 // The velocity whose kinetic energy the host's wrapper of each passage family

@@ -19,9 +19,9 @@ void soderberg_trans(const Section& s) {
     const double throat = pitch(s) * std::sin(usable_angle(exit_angle(s)) * kDegree);
     const double te = 2.0 * s.get(&bdLocals::cas_r2);
     const double zeta = trailing_edge_loss(te, throat) + normal_shock_loss(exit_mach(s), kappa(s));
-    s.put(&bdLocals::los_XA, 100.0 * zeta);
-    s.put(&bdLocals::los_GM, kProfileWeight);
-    update_turbine_phi(s);
+    const double XA = s.put(&bdLocals::los_XA, 100.0 * zeta);
+    const double GM = s.put(&bdLocals::los_GM, kProfileWeight);
+    update_turbine_phi(s, GM, s.get(&bdLocals::los_XP), s.get(&bdLocals::los_XS), XA);
 }
 
 // Turbine rows, Kacker-Okapuu family: their trailing-edge loss against the
@@ -41,9 +41,9 @@ void kacker_okapuu_trans(const Section& s) {
             const double te_o = o > 0.0 ? te / o : 0.0;
             return 100.0 * ko::energy_loss_of_dphi2(ko::trailing_edge_energy_loss(te_o, metal, exit_axial));
         });
-    s.put(&bdLocals::los_XA, XA);
-    s.put(&bdLocals::los_GM, kProfileWeight);
-    update_turbine_phi(s);
+    const double XA_kept = s.put(&bdLocals::los_XA, XA);
+    const double GM = s.put(&bdLocals::los_GM, kProfileWeight);
+    update_turbine_phi(s, GM, s.get(&bdLocals::los_XP), s.get(&bdLocals::los_XS), XA_kept);
 }
 
 void turbine_trans(const Section& s) {

@@ -31,10 +31,11 @@ inline constexpr double kDefaultThicknessChord = 0.2;
 // through b1 - b2, a rotor's deflects through 180 - b1 - b2 (its exit angle
 // reaches the models folded below 90), so that in both the deflection is the
 // signed inlet angle plus the exit angle.
-inline double signed_inlet_axial(const Section& s, double b1) {
+inline double signed_inlet_axial(bool rotor, double b1) {
     if (b1 == 0.0) return 0.0;
-    return is_rotor(s) ? 90.0 - usable_angle(b1) : usable_angle(b1) - 90.0;
+    return rotor ? 90.0 - usable_angle(b1) : usable_angle(b1) - 90.0;
 }
+inline double signed_inlet_axial(const Section& s, double b1) { return signed_inlet_axial(is_rotor(s), b1); }
 
 // The exit gauging angle folded below 90, from circumferential.
 inline double folded_gauging(const Section& s) {
@@ -52,11 +53,13 @@ inline double throat(const Section& s) {
 
 // Axial chord: cas__bx where the case gives one shorter than the chord, else
 // the chord itself (a case that gives one length gives it for both).
-inline double turbine_axial_chord(const Section& s) {
-    const double b = chord(s), bx = s.get(&bdLocals::cas_bx);
+// (b the section's chord.)
+inline double turbine_axial_chord(const Section& s, double b) {
+    const double bx = s.get(&bdLocals::cas_bx);
     if (bx > 0.0 && (bx < b || !(b > 0.0))) return bx;
     return b > 0.0 ? b : bx;
 }
+inline double turbine_axial_chord(const Section& s) { return turbine_axial_chord(s, chord(s)); }
 
 // Maximum thickness over chord: the case holds none before a solve, so the
 // default throughout.
@@ -67,12 +70,12 @@ inline double trailing_edge_thickness(const Section& s) { return 2.0 * s.get(&bd
 
 // Pitch over true chord; Ainley-Mathieson's optimum region where the case
 // leaves either out.
-inline double pitch_chord(const Section& s) {
-    const double t = pitch(s), b = chord(s);
+inline double pitch_chord(const Section& s, double t, double b) {
     if (t > 0.0 && b > 0.0) return t / b;
     const double tb = s.get(&bdLocals::cas_tb);
     return tb > 0.0 ? tb : 0.8;
 }
+inline double pitch_chord(const Section& s) { return pitch_chord(s, pitch(s), chord(s)); }
 
 // Hub-tip radius ratio at the row's inlet, 1 where the passage is not described.
 inline double inlet_hub_tip(const Element& e) {

@@ -668,6 +668,47 @@ TEST_F(StageLoss, ChordStandsInForMissingAxialWidth) {
     expect_breakdown(expected_for(as_chord, i1_, st.Gdu, -1.0, -1.0), st.Gdu);
 }
 
+// The blade terms of a stage are kept from one breakdown to the next while its
+// angles and widths stay: a design pass that resizes the rotor and turns the
+// flow between two breakdowns gets the terms of the new blades.
+TEST_F(StageLoss, ABladeResizedBetweenBreakdownsIsWorkedOutAfresh) {
+    Stage st;
+    st.Pa = 0.5;  // the segment term reads the width and the sine
+    st.NSEGM = 2.0;
+    build(st);
+    ASSERT_EQ(stage_loss_breakdown(kS), 0);
+    expect_breakdown(expected_for(st, i1_, st.Gdu, -1.0, -1.0), st.Gdu);
+
+    const struct {
+        const char* what;
+        void (*edit)(Stage&);
+    } changes[] = {
+        {"axial width", [](Stage& s) { s.bx_r = 0.03; }},
+        {"rotor exit angle", [](Stage& s) { s.B2_r = 30.0; }},
+        {"rotor inlet metal angle", [](Stage& s) { s.B1g_r = 50.0; }},
+        {"nozzle exit angle", [](Stage& s) { s.alpha = 20.0; }},
+        {"chord without axial width", [](Stage& s) {
+             s.bx_r = 0.0;
+             s.b_r = 0.04;
+         }},
+        {"chord alone", [](Stage& s) { s.b_r = 0.05; }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.edit(st);
+        bdLocals* b = block();
+        b->cas_B2[kS][1] = st.alpha;
+        b->cas_B1g[kR][1] = st.B1g_r;
+        b->cas_B2[kR][1] = st.B2_r;
+        b->cas_bx[kR][1] = st.bx_r;
+        b->cas_b[kR][1] = st.b_r;
+        ASSERT_EQ(stage_loss_breakdown(kS), 0);
+        Stage reference = st;
+        if (reference.bx_r == 0.0) reference.bx_r = st.b_r;  // the reference reads bx
+        expect_breakdown(expected_for(reference, i1_, st.Gdu, -1.0, -1.0), st.Gdu);
+    }
+}
+
 // -- Disk friction ----------------------------------------------------------
 
 class DiskFriction : public h2::test::LiveCaseTest {

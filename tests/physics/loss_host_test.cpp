@@ -456,6 +456,40 @@ TEST_F(LossHostTest, SwitchedEntryNeedsTheSwitchAndTheEntry) {
     EXPECT_EQ(h2::loss_entry(b, H2_LOSS_SLOT_COUNT, 1), nullptr);
 }
 
+void other_section_model(bdLocals*, int, int) {}
+
+// The five section-wise models of a section at once are, slot by slot, what
+// the single look-up gives: over switches on, off, truncated to 0 and not a
+// number, entries set and missing, and sections and elements outside the arrays.
+TEST_F(LossHostTest, SectionModelsOfASectionAreTheSingleLookUps) {
+    allocate(2, 2);
+    bdLocals* b = block();
+    constexpr int kSlots[] = {H2_LOSS_P, H2_LOSS_S, H2_LOSS_N, H2_LOSS_V, H2_LOSS_B};
+    double* switches[] = {b->elem_MethodP, b->elem_MethodS, b->elem_MethodN, b->elem_MethodV, b->elem_MethodB};
+    const double settings[] = {1.0, 0.0, 0.5, NAN, -3.0};
+    const LossEntry entries[] = {reinterpret_cast<LossEntry>(&some_section_model), nullptr,
+                                 reinterpret_cast<LossEntry>(&other_section_model)};
+    // Each slot of each element a different pairing of switch and entry.
+    for (int i = 0; i <= 2; ++i)
+        for (int k = 0; k < 5; ++k) {
+            switches[k][i] = settings[(k + i) % 5];
+            b->LossSlots[kSlots[k]][i] = entries[(k + 2 * i) % 3];
+        }
+    for (int i = -1; i <= 3; ++i)
+        for (int j = -1; j <= 2; ++j) {
+            SCOPED_TRACE("element " + std::to_string(i) + ", section " + std::to_string(j));
+            const h2::SectionModelSet m = h2::section_models(b, i, j);
+            const LossCalcFunc got[] = {m.P, m.S, m.N, m.V, m.B};
+            for (int k = 0; k < 5; ++k) EXPECT_EQ(got[k], h2::section_model(b, kSlots[k], i, j)) << k;
+        }
+    // At least one of each answer was asked.
+    EXPECT_EQ(h2::section_models(b, 0, 0).P, &some_section_model);
+    EXPECT_EQ(h2::section_models(b, 0, 0).N, nullptr);
+    const h2::SectionModelSet none = h2::section_models(nullptr, 0, 0);
+    EXPECT_EQ(none.P, nullptr);
+    EXPECT_EQ(none.B, nullptr);
+}
+
 TEST_F(LossHostTest, SwitchedEntryOfACaseWithoutArraysIsEmpty) {
     EXPECT_EQ(h2::switched_loss_entry(block(), H2_LOSS_P, 0), nullptr);
     EXPECT_EQ(h2::section_model(nullptr, H2_LOSS_P, 0, 0), nullptr);

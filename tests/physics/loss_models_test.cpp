@@ -18,6 +18,7 @@
 #include "physics/loss_host.h"
 #include "platform/dynlib.h"
 #include "plugins/losses/correlations.h"
+#include "plugins/losses/loss_access.h"
 #include "tests/support/case_fixture.h"
 #include "tests/support/loss_sets.h"
 
@@ -545,6 +546,30 @@ void fill(bdLocals* b, Filling how) {
          {b->bld_wp, b->bld_z, b->bld_l1, b->bld_l2, b->bld_d1, b->bld_d2, b->bld_du, b->bld_dub, b->clrn_drr,
           b->clrn_Zrr, b->clrn_drd, b->clrn_Zrd, b->clrn_DPOD, b->elem_G1, b->lkgn_PX})
         for (int i = 0; i <= b->cyld_ns; ++i) a[i] = v;
+}
+
+// A model's write of a section value gives back what a read of it gives from
+// then on (the models hand it on instead of reading it again): the value, 0
+// for one that is not finite, and 0 where the write goes nowhere.
+TEST_F(LiveCaseTest, SectionWriteGivesWhatAReadGivesAfterIt) {
+    allocate(2, 3);
+    bdLocals* b = block();
+    const h2::losses::Section s(b, 1, 2);
+    EXPECT_EQ(s.put(&bdLocals::los_XP, 3.5), 3.5);
+    EXPECT_EQ(s.get(&bdLocals::los_XP), 3.5);
+    EXPECT_EQ(s.put(&bdLocals::los_XP, NAN), 0.0);
+    EXPECT_EQ(s.get(&bdLocals::los_XP), 0.0);
+    EXPECT_EQ(s.put(&bdLocals::los_XS, -HUGE_VAL), 0.0);
+    EXPECT_EQ(s.get(&bdLocals::los_XS), 0.0);
+    double* row = b->los_XA[1];
+    b->los_XA[1] = nullptr;  // an element without the row
+    EXPECT_EQ(s.put(&bdLocals::los_XA, 2.0), 0.0);
+    EXPECT_EQ(s.get(&bdLocals::los_XA), 0.0);
+    b->los_XA[1] = row;
+    const h2::losses::Section outside(b, 1, 3);
+    EXPECT_EQ(outside.put(&bdLocals::los_XA, 2.0), 0.0);
+    EXPECT_EQ(outside.get(&bdLocals::los_XA), 0.0);
+    EXPECT_NE(b->los_XA[1][2], 2.0);
 }
 
 class AnyCaseTest : public LiveCaseTest, public ::testing::WithParamInterface<Filling> {};

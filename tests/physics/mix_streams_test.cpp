@@ -347,6 +347,26 @@ TEST_P(MixRoot, FindsTheRootForADenseGasInAFewTrials) {
     EXPECT_NEAR(o.p, dense_fluid(8, o.h, s, 0, 0), 1e-12 * o.p);
 }
 
+// The mix of a side flow into a section without the mixture's entropy and
+// total pressure: the same static state, bit for bit, two calls fewer.
+TEST_P(MixRoot, StaticMixGivesTheSameStateWithoutTheTotalState) {
+    const RootCase& rc = GetParam();
+    const double i1 = kCp * rc.T1, i2 = kCp * rc.T2;
+    block()->fluid_func = &counting_fluid;
+    g_property_calls = 0;
+    const Outputs o = mix(rc.F1, rc.c1, i1, rc.p1, rc.F2, rc.c2, i2, rc.p2, rc.Fout);
+    const int full_calls = g_property_calls;
+    const double c1[3] = {rc.c1[0], rc.c1[1], rc.c1[2]};
+    const double c2[3] = {rc.c2[0], rc.c2[1], rc.c2[2]};
+    g_property_calls = 0;
+    const h2::MixedStatic m = h2::mix_streams_static(rc.F1, c1, i1, rc.p1, rc.F2, c2, i2, rc.p2, rc.Fout);
+    EXPECT_EQ(g_property_calls, full_calls - 2);
+    EXPECT_EQ(m.i, o.i);
+    EXPECT_EQ(m.h, o.h);
+    EXPECT_EQ(m.p, o.p);
+    EXPECT_EQ(state().cz, o.c[0]);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, MixRoot,
     ::testing::Values(
@@ -456,6 +476,24 @@ TEST_P(MixFailure, PassesTheFailureValueOnInTheStaticPressureOnly) {
     expect_untouched_apart_from_pout(o);
 }
 
+TEST_P(MixFailure, StaticMixPassesTheFailureValueOnAndLeavesTheEnthalpiesUnset) {
+    const FailureCase& fc = GetParam();
+    g_failure_value = fc.value;
+    block()->fluid_func = &failing_fluid;
+    const double hot = kCp * 700.0;
+    const double fast[3] = {100.0, 0.0, 0.0}, slow[3] = {50.0, 0.0, 0.0};
+    const h2::MixedStatic m = fc.hot_stream_1
+                                  ? h2::mix_streams_static(0.02, fast, hot, kP, 0.01, slow, kI, kP, 0.03)
+                                  : h2::mix_streams_static(0.02, fast, kI, kP, 0.01, slow, hot, kP, 0.03);
+    if (std::isnan(fc.value)) {
+        EXPECT_TRUE(std::isnan(m.p));
+    } else {
+        EXPECT_EQ(m.p, fc.value);
+    }
+    EXPECT_TRUE(std::isnan(m.i));
+    EXPECT_TRUE(std::isnan(m.h));
+}
+
 INSTANTIATE_TEST_SUITE_P(FailureValues, MixFailure,
                          ::testing::Values(FailureCase{"stream2_1e20", false, 1e20},
                                            FailureCase{"stream2_nan", false, kNaN},
@@ -517,6 +555,14 @@ TEST_F(MixStreams, WithoutItsBlockOrFluidTheMixFails) {
     EXPECT_EQ(o.p, h2::kMixFailure);
     expect_untouched_apart_from_pout(o);
     EXPECT_EQ(mix_residual(100.0), -h2::kMixFailure);
+}
+
+TEST_F(MixStreams, WithoutItsFluidTheStaticMixFails) {
+    block()->fluid_func = nullptr;
+    const double c1[3] = {100.0, 0.0, 0.0}, c2[3] = {50.0, 0.0, 0.0};
+    const h2::MixedStatic m = h2::mix_streams_static(0.02, c1, kI, kP, 0.01, c2, kI, kP, 0.03);
+    EXPECT_EQ(m.p, h2::kMixFailure);
+    EXPECT_TRUE(std::isnan(m.i));
 }
 
 TEST_F(MixStreams, WithoutACaseTheMixFails) {
