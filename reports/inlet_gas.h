@@ -39,6 +39,9 @@ private:
     bdLocals* b_ = nullptr;
 };
 
+// Whether the whole-path results of b record rather than ask.
+bool inlet_gas_deferred(const bdLocals& b);
+
 // The record the last whole-path results of this thread left (not pending
 // when they asked at once).
 const InletGasStates& inlet_gas_states();

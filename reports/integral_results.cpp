@@ -653,6 +653,8 @@ InletGasDeferral::~InletGasDeferral() {
     answer_inlet_gas(*b_, t.last);
 }
 
+bool inlet_gas_deferred(const bdLocals& b) { return inlet_gas_thread().open == &b; }
+
 const InletGasStates& inlet_gas_states() { return inlet_gas_thread().last; }
 
 void answer_inlet_gas(bdLocals& b, const InletGasStates& states) {
