@@ -19,7 +19,6 @@
 #include "physics/loss_wrappers.h"
 #include "physics/mix_streams.h"
 #include "physics/section_losses.h"
-#include "reports/inlet_gas.h"
 #include "reports/report_api.h"
 #include "reports/report_format.h"
 #include "reports/stage_starts.h"
@@ -76,9 +75,6 @@ struct Results {
     // streamline sweep asks the same again where the span is one streamline.
     std::vector<KnownAnswer> stator_is, rotor_is, rotor_isx;
     std::vector<ElementKind> kinds;
-    // Where the inlet states of isd__cp and isd__R are recorded; nullptr
-    // when they are asked at once.
-    InletGasStates* gas = nullptr;
 
     Results(bdLocals& block, int f)
         : c(block),
@@ -530,15 +526,8 @@ void streamline_results_sweep(Results& r) {
             }
             c.isd_a1[i][j] = asked(H2_FLUID_SOUND_PI, p1, i1, known.a1);
             c.isd_k[i][j] = r.fluid(H2_FLUID_KAPPA_PI, p1, i1, af);
-            if (r.gas != nullptr) {
-                const auto at = static_cast<std::size_t>(i * r.ni + j);
-                r.gas->p1[at] = p1;
-                r.gas->i1[at] = i1;
-                r.gas->af[at] = af;
-            } else {
-                c.isd_cp[i][j] = r.fluid(H2_FLUID_CP_PI, p1, i1, af);
-                c.isd_R[i][j] = r.fluid(H2_FLUID_R_PI, p1, i1, af);
-            }
+            c.isd_cp[i][j] = r.fluid(H2_FLUID_CP_PI, p1, i1, af);
+            c.isd_R[i][j] = r.fluid(H2_FLUID_R_PI, p1, i1, af);
             c.flow_Mw2[i][j] = c.flow_w2[i][j] / c.isd_a2[i][j];
 
             const double kind = c.elem_stagType[i];
@@ -606,74 +595,7 @@ void machine_flows(bdLocals& c, int m) {
     if (c.cyld_VART >= kFirstAnalysisTask) add_leak_flows();
 }
 
-struct InletGasThread {
-    InletGasStates last;
-    const bdLocals* open = nullptr;
-};
-
-InletGasThread& inlet_gas_thread() {
-    thread_local InletGasThread t;
-    return t;
-}
-
-// The record this call of the whole-path results of c fills, or nullptr when
-// it asks isd__cp and isd__R at once (the asked values replace any record).
-InletGasStates* inlet_gas_record(const bdLocals& c) {
-    InletGasThread& t = inlet_gas_thread();
-    InletGasStates& last = t.last;
-    if (t.open != &c) {
-        if (last.b == &c) last.pending = false;
-        return nullptr;
-    }
-    const auto n = static_cast<std::size_t>(c.cyld_ns + 1) * static_cast<std::size_t>(c.cyld_nr);
-    last.b = &c;
-    last.fluid = c.fluid_func;
-    last.ns = c.cyld_ns;
-    last.nr = c.cyld_nr;
-    last.p1.resize(n);
-    last.i1.resize(n);
-    last.af.resize(n);
-    last.pending = true;
-    return &last;
-}
-
 }  // namespace
-
-InletGasDeferral::InletGasDeferral(bdLocals& b) {
-    InletGasThread& t = inlet_gas_thread();
-    if (t.open != nullptr) return;
-    t.open = &b;
-    b_ = &b;
-}
-
-InletGasDeferral::~InletGasDeferral() {
-    if (b_ == nullptr) return;
-    InletGasThread& t = inlet_gas_thread();
-    t.open = nullptr;
-    answer_inlet_gas(*b_, t.last);
-}
-
-bool inlet_gas_deferred(const bdLocals& b) { return inlet_gas_thread().open == &b; }
-
-const InletGasStates& inlet_gas_states() { return inlet_gas_thread().last; }
-
-void answer_inlet_gas(bdLocals& b, const InletGasStates& states) {
-    const bool pending = states.pending && states.b == &b && states.fluid != nullptr &&
-                         states.ns == b.cyld_ns && states.nr == b.cyld_nr;
-    InletGasStates& last = inlet_gas_thread().last;
-    if (last.b == &b) last.pending = false;
-    if (!pending || b.isd_cp == nullptr || b.isd_R == nullptr) return;
-    for (int i = 0; i <= b.cyld_ns; ++i) {
-        if (b.isd_cp[i] == nullptr || b.isd_R[i] == nullptr) continue;
-        for (int j = 0; j < b.cyld_nr; ++j) {
-            const auto at = static_cast<std::size_t>(i * b.cyld_nr + j);
-            const double p1 = states.p1[at], i1 = states.i1[at], af = states.af[at];
-            b.isd_cp[i][j] = states.fluid(H2_FLUID_CP_PI, p1, i1, af, H2_FLUID_MAIN);
-            b.isd_R[i][j] = states.fluid(H2_FLUID_R_PI, p1, i1, af, H2_FLUID_MAIN);
-        }
-    }
-}
-
 }  // namespace h2
 
 extern "C" {
@@ -689,7 +611,6 @@ void calc_integral(int flag) {
     const double p_out = c.isd_p2[c.cyld_ns][c.cyld_nr / 2];
     if (!(p_out > 0.0 && p_out < h2::kPropertyFailureLimit)) return;
     h2::Results r(c, flag);
-    r.gas = h2::inlet_gas_record(c);
     const int ns = r.ns, m = r.m;
 
     const double i_in = c.isd_i1x[0][m], s_in = c.isd_s1[0][m], i_out = c.isd_i2x[ns][m];

@@ -29,7 +29,6 @@
 #include "numerics/fr_locals.h"
 #include "physics/known_answers.h"
 #include "physics/profile_class.h"
-#include "reports/inlet_gas.h"
 #include "reports/report_api.h"
 #include "reports/stage_starts.h"
 #include "solver/compressor_characteristic.h"
@@ -1229,13 +1228,6 @@ int solve(bdLocals& b) {
     int sl = 0;
     const int vart = b.cyld_VART;
     const bool design = design_task(vart);
-    // An analysis's host reads the inlet gas properties once the solve has
-    // ended: they are asked then, for the last whole-path results, unless it
-    // looks at the block every iteration (its hook, or each iteration's
-    // results dumped).
-    std::optional<h2::InletGasDeferral> inlet_gas;
-    if (!design && b.iter_hook == nullptr && !(b.IPP > 3 && b.S1mode == 0 && b.dump_stream != nullptr))
-        inlet_gas.emplace(b);
     bool restarted = false;
     // Whether the last iteration's search met the outlet pressure asked:
     // its answer is where a search that fails is finished again from.
@@ -1791,7 +1783,6 @@ private:
 struct FullMarch {
     PathState path;
     WholePathResults results;
-    InletGasStates gas;
 };
 
 FullMarch& full_march() {
@@ -1803,7 +1794,6 @@ FullMarch& full_march() {
 struct CaseAtStart {
     PathState path;
     WholePathResults results;
-    InletGasStates gas;
 };
 
 CaseAtStart& case_at_start() {
@@ -1934,7 +1924,6 @@ void keep_full_march(bdLocals& b) {
         full_march().path.list_as(case_at_start().path);
     full_march().path.take(b);
     full_march().results.take(b);
-    full_march().gas = inlet_gas_states();
 }
 
 void forget_full_march() { full_march().path.forget(); }
@@ -1943,7 +1932,6 @@ void settle_stopped_march(bdLocals& b) {
     if (full_march().path.taken()) {
         full_march().path.put_back();
         full_march().results.put_back(b);
-        answer_inlet_gas(b, full_march().gas);
         return;
     }
     // No march reached the outlet: the path goes back to the case as it
@@ -1957,7 +1945,6 @@ void keep_case_at_start(bdLocals& b) {
     start.path.forget();
     start.path.take(b);
     start.results.take(b);
-    start.gas = inlet_gas_states();
 }
 
 void forget_case_at_start() { case_at_start().path.forget(); }
@@ -1969,7 +1956,6 @@ void restore_case_at_start(bdLocals& b) {
     if (!start.path.taken()) return;
     start.path.put_back();
     start.results.put_back(b);
-    answer_inlet_gas(b, start.gas);
 }
 
 PowerSettling& power_settling() {
