@@ -550,7 +550,9 @@ TEST_F(BuiltPath, ARotorBehindARotorIsALoneRotor) {
 
 // Which stage each row belongs to, read from the results it gets: an inlet
 // volute without a profile of its own starts the stage of the rotor behind
-// it (its blade force from nothing in front, 0); a stator with another
+// it (its blade force from nothing in front, 0), whose power, the first
+// law's drop of the rotor's total enthalpy times its flow, the path counts
+// once and whose reaction is the stage's; a stator with another
 // stator between it and the last rotor is a first stage's (no reaction);
 // a compressor rotor starts a stage with a stator behind a duct (the stage
 // head written at its outlet element too).
@@ -565,8 +567,13 @@ TEST_F(BuiltPath, RowsTakeTheStagesTheirNeighboursMake) {
         ASSERT_FALSE(h2::turbine_profiled(*b, 0));
         ASSERT_TRUE(h2::turbine_profiled(*b, 1));
         b->elem_RAL[0] = kUnset;
+        const double drop = 10000.0;
+        b->isd_i2x[1][0] = b->isd_i1x[1][0] - drop;
         calc_integral(1);
         EXPECT_EQ(b->elem_RAL[0], 0.0);
+        expect_rel(b->cyld_Nc, (drop + b->elem_dIr[1]) * b->elem_G1[1], 1e-12, "cyld__Nc");
+        EXPECT_EQ(b->elem_R[1], b->elem_R[0]);
+        EXPECT_LT(b->elem_R[1], 1.0);
     }
     {
         SCOPED_TRACE("rotor, stator, stator");
