@@ -107,8 +107,10 @@ bool checked_by_scope(const bdLocals* b) {
 }  // namespace
 
 ArraysCheckedScope::ArraysCheckedScope(const bdLocals* b) : outer_(t_arrays_checked) {
+    thread_local std::uint64_t checks = 0;
     if (b != nullptr && has_every_array(b))
-        t_arrays_checked = {b, b->cyld_ns, b->alloc_elems, b->cyld_ns >= 0 && b->cyld_ns < b->alloc_elems};
+        t_arrays_checked = {b, b->cyld_ns, b->alloc_elems, b->cyld_ns >= 0 && b->cyld_ns < b->alloc_elems,
+                            ++checks};
 }
 
 ArraysCheckedScope::~ArraysCheckedScope() { t_arrays_checked = outer_; }

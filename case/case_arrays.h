@@ -82,6 +82,9 @@ public:
         const bdLocals* b = nullptr;
         int ns = 0, alloc_elems = 0;
         bool elements_fit = false;  // elements 0..ns lie inside the element arrays
+        // Which check this is (each scope whose check holds gets its own):
+        // what a step learns of the arrays under it holds while it stands.
+        std::uint64_t serial = 0;
     };
 
 private:

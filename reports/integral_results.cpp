@@ -45,20 +45,68 @@ struct ElementKind {
     int stage_rotor = 0;       // the rotor next to it in the stage it starts, else 0
     bool lone_rotor = false;   // a rotor with no stator before it
     bool first_stage = false;  // a stator, or a turbine stage start, with no rotor before it
-
-    ElementKind(const bdLocals& c, int i, int ns) {
-        turbine = turbine_profiled(c, i);
-        compressor = compressor_profiled(c, i);
-        volute = c.elem_stagType[i] == kInletVolute;
-        rotor = is_rotor(c, i);
-        stator = is_stator(c, i);
-        comp_stage = compressor && i < ns && is_comp_stage_start(i) != 0;
-        stage_start = (turbine || volute) && i < ns && is_turb_stage_start(i) != 0;
-        if (stage_start) stage_rotor = next_rotor(i);
-        lone_rotor = rotor && prev_stator(i) == 0;
-        first_stage = (stator || stage_start) && prev_rotor(i) == 0;
-    }
 };
+
+// The kinds of elements 0..ns of c, the case whose whole-path results are
+// made (the current case, its arrays checked): each row kind and profile
+// asked once, and the stage starts and the rows before and after each
+// element found by one sweep up the path and one down it, not by a walk
+// from every element.
+void path_kinds(const bdLocals& c, int ns, std::vector<ElementKind>& kinds) {
+    const auto n = static_cast<std::size_t>(ns + 1);
+    kinds.assign(n, ElementKind{});
+    for (int i = 0; i <= ns; ++i) {
+        ElementKind& k = kinds[static_cast<std::size_t>(i)];
+        k.turbine = turbine_profiled(c, i);
+        k.compressor = compressor_profiled(c, i);
+        k.volute = c.elem_stagType[i] == kInletVolute;
+        k.rotor = is_rotor(c, i);
+        k.stator = is_stator(c, i);
+    }
+    const auto at = [&](int i) -> ElementKind& { return kinds[static_cast<std::size_t>(i)]; };
+    // Down the path, from the outlet: the next rotor before any stator, and
+    // whether a turbine-profiled rotor or a stator comes anywhere after.
+    const bool expanding = is_expanding(c);
+    int next_rotor_at = 0;
+    bool turbine_rotor_after = false, stator_after = false;
+    for (int i = ns; i >= 0; --i) {
+        ElementKind& k = at(i);
+        if (i < ns) {
+            const bool turbine_stage_start = (k.stator || k.volute) && turbine_rotor_after;
+            k.stage_start = (k.turbine || k.volute) && turbine_stage_start;
+            if (k.stage_start) k.stage_rotor = next_rotor_at;
+            bool comp_stage_start = false;
+            if (!expanding) {
+                if (c.elem_sectType[i] == kRadialSections)
+                    comp_stage_start = k.rotor && at(i + 1).stator;
+                else
+                    comp_stage_start = k.rotor && stator_after;
+            }
+            k.comp_stage = k.compressor && comp_stage_start;
+        }
+        // What the element before this one sees after it.
+        next_rotor_at = k.stator ? 0 : k.rotor ? i : next_rotor_at;
+        turbine_rotor_after = turbine_rotor_after || (k.rotor && k.turbine);
+        stator_after = stator_after || k.stator;
+    }
+    // Up the path: the last stator (or inlet volute) and the last rotor
+    // before each element, each stopped by a row of the other kind between
+    // (element 0, the walks' end, counts as none either way).
+    // A rotor a stage has taken is no lone rotor: the stage counts its power.
+    // Only a stage that starts at element 0 (an inlet volute), which those
+    // walks do not reach, can take one.
+    std::vector<bool> staged(n, false);
+    for (const ElementKind& k : kinds)
+        if (k.stage_start && k.stage_rotor > 0) staged[static_cast<std::size_t>(k.stage_rotor)] = true;
+    int prev_stator_at = 0, prev_rotor_at = 0;
+    for (int i = 0; i <= ns; ++i) {
+        ElementKind& k = at(i);
+        k.lone_rotor = k.rotor && prev_stator_at == 0 && !staged[static_cast<std::size_t>(i)];
+        k.first_stage = (k.stator || k.stage_start) && prev_rotor_at == 0;
+        prev_stator_at = k.rotor ? 0 : (k.stator || k.volute) ? i : prev_stator_at;
+        prev_rotor_at = k.stator ? 0 : k.rotor ? i : prev_rotor_at;
+    }
+}
 
 // One call's view of the case and the running sums of the stage sweep.
 struct Results {
@@ -86,8 +134,7 @@ struct Results {
           stator_is(static_cast<std::size_t>(block.cyld_ns + 1)),
           rotor_is(static_cast<std::size_t>(block.cyld_ns + 1)),
           rotor_isx(static_cast<std::size_t>(block.cyld_ns + 1)) {
-        kinds.reserve(static_cast<std::size_t>(ns + 1));
-        for (int i = 0; i <= ns; ++i) kinds.emplace_back(block, i, ns);
+        path_kinds(block, ns, kinds);
     }
     const ElementKind& kind(int i) const { return kinds[static_cast<std::size_t>(i)]; }
 

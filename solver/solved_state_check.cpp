@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -133,6 +134,37 @@ bool all_finite(const double* v, std::size_t n) {
     return a + b + c + d == 0.0;
 }
 
+// Which checked tables of a solve's arrays lay their rows out as one run,
+// found at the solve's first check: a solve keeps the arrays its check of
+// them found (ArraysCheckedScope), and each table its rows.
+struct TableLayout {
+    std::uint64_t serial = 0;
+    const bdLocals* b = nullptr;
+    int ns = -1, nr = 0;
+    std::array<double**, std::size(kStateRowKeys)> tables{};
+    std::array<bool, std::size(kStateRowKeys)> one_run{};
+};
+
+const TableLayout& table_layout(bdLocals& b, std::size_t rows, std::size_t nr) {
+    thread_local TableLayout layout;
+    const std::uint64_t serial = elements_checked_by_scope(&b) ? t_arrays_checked.serial : 0;
+    bool same = serial != 0 && layout.serial == serial && layout.b == &b && layout.ns == b.cyld_ns &&
+                layout.nr == b.cyld_nr;
+    for (std::size_t k = 0; same && k < kStateRows.size(); ++k)
+        same = layout.tables[k] == *field_at<double**>(&b, kStateRows[k].offset);
+    if (same) return layout;
+    layout.serial = serial;
+    layout.b = &b;
+    layout.ns = b.cyld_ns;
+    layout.nr = b.cyld_nr;
+    for (std::size_t k = 0; k < kStateRows.size(); ++k) {
+        double** t = *field_at<double**>(&b, kStateRows[k].offset);
+        layout.tables[k] = t;
+        layout.one_run[k] = rows_in_one_run(t, rows, nr);
+    }
+    return layout;
+}
+
 // Whether every checked field holds finite numbers only. The solve checks
 // its state once per iteration; a state that passes (every one of a solve
 // that converges) needs no field-by-field search for the value to name.
@@ -140,11 +172,12 @@ bool checked_fields_finite(bdLocals& b) {
     if (b.cyld_ns < 0 || b.cyld_nr <= 0) return true;
     const auto rows = static_cast<std::size_t>(b.cyld_ns) + 1;
     const auto nr = static_cast<std::size_t>(b.cyld_nr);
+    const TableLayout& layout = table_layout(b, rows, nr);
     bool finite = true;
-    for (const auto& checked : kStateRows) {
-        double** t = *field_at<double**>(&b, checked.offset);
+    for (std::size_t k = 0; k < kStateRows.size(); ++k) {
+        double** t = layout.tables[k];
         if (t == nullptr) continue;
-        if (rows_in_one_run(t, rows, nr)) {
+        if (layout.one_run[k]) {
             finite &= all_finite(t[0], rows * nr);
             continue;
         }

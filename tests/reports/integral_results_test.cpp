@@ -512,6 +512,89 @@ TEST_F(BuiltPath, StatorStatorRotorCountsOneStage) {
     EXPECT_EQ(b->flow_R[1][0], 0.0);
 }
 
+// A turbine rotor right behind another (a counter-rotating pair, no stator
+// between them) starts no stage and has no stator of its own: a lone rotor,
+// its whole drop reaction and its power, the first law's drop of its total
+// enthalpy times its flow, counted beside the stage before it. Behind a
+// stator it is that stator's stage rotor.
+TEST_F(BuiltPath, ARotorBehindARotorIsALoneRotor) {
+    struct Row {
+        const char* name;
+        Elem between;  // the element between the stage's rotor and the last rotor
+        bool lone;     // the last rotor is a lone rotor
+    };
+    const Row rows[] = {{"rotor, rotor", Elem::Rotor, true}, {"rotor, stator, rotor", Elem::Stator, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        release();
+        bdLocals* b = build({Elem::Inlet, Elem::Stator, Elem::Rotor, row.between, Elem::Rotor}, 1);
+        const double drop2 = 50000.0, drop4 = 30000.0, drop3 = row.lone ? 20000.0 : 0.0;
+        b->isd_i2x[2][0] = b->isd_i1x[2][0] - drop2;
+        b->isd_i2x[3][0] = b->isd_i1x[3][0] - drop3;
+        b->isd_i2x[4][0] = b->isd_i1x[4][0] - drop4;
+        calc_integral(1);
+        const double N2 = (drop2 + b->elem_dIr[2]) * b->elem_G1[2];
+        const double N3 = (drop3 + b->elem_dIr[3]) * b->elem_G1[3];
+        const double N4 = (drop4 + b->elem_dIr[4]) * b->elem_G1[4];
+        expect_rel(b->elem_Ns[4], N4, 1e-12, "elem__Ns of the last rotor");
+        if (row.lone) {
+            EXPECT_EQ(b->elem_R[4], 1.0);
+            EXPECT_EQ(b->elem_R[3], 1.0);
+            expect_rel(b->cyld_Nc, N2 + N3 + N4, 1e-12, "cyld__Nc");
+        } else {
+            EXPECT_LT(b->elem_R[4], 1.0);
+            expect_rel(b->cyld_Nc, N2 + N4, 1e-12, "cyld__Nc");
+        }
+    }
+}
+
+// Which stage each row belongs to, read from the results it gets: an inlet
+// volute without a profile of its own starts the stage of the rotor behind
+// it (its blade force from nothing in front, 0), whose power, the first
+// law's drop of the rotor's total enthalpy times its flow, the path counts
+// once and whose reaction is the stage's; a stator with another
+// stator between it and the last rotor is a first stage's (no reaction);
+// a compressor rotor starts a stage with a stator behind a duct (the stage
+// head written at its outlet element too).
+TEST_F(BuiltPath, RowsTakeTheStagesTheirNeighboursMake) {
+    constexpr double kUnset = -777.0;
+    {
+        SCOPED_TRACE("inlet volute, rotor, duct");
+        release();
+        bdLocals* b = build({Elem::Inlet, Elem::Rotor, Elem::Duct}, 1, 10);
+        b->elem_stagType[0] = 5.0;  // an inlet volute, no blades
+        b->cas_B2a[1][0] = 155.0;   // a turbine rotor's exit angle
+        ASSERT_FALSE(h2::turbine_profiled(*b, 0));
+        ASSERT_TRUE(h2::turbine_profiled(*b, 1));
+        b->elem_RAL[0] = kUnset;
+        const double drop = 10000.0;
+        b->isd_i2x[1][0] = b->isd_i1x[1][0] - drop;
+        calc_integral(1);
+        EXPECT_EQ(b->elem_RAL[0], 0.0);
+        expect_rel(b->cyld_Nc, (drop + b->elem_dIr[1]) * b->elem_G1[1], 1e-12, "cyld__Nc");
+        EXPECT_EQ(b->elem_R[1], b->elem_R[0]);
+        EXPECT_LT(b->elem_R[1], 1.0);
+    }
+    {
+        SCOPED_TRACE("rotor, stator, stator");
+        release();
+        bdLocals* b = build({Elem::Inlet, Elem::Rotor, Elem::Stator, Elem::Stator}, 1);
+        b->flow_R[2][0] = b->flow_R[3][0] = kUnset;
+        calc_integral(1);
+        EXPECT_EQ(b->flow_R[2][0], kUnset);
+        EXPECT_EQ(b->flow_R[3][0], 0.0);
+    }
+    {
+        SCOPED_TRACE("compressing: rotor, duct, stator");
+        release();
+        bdLocals* b = build({Elem::Inlet, Elem::Rotor, Elem::Duct, Elem::Stator}, 1);
+        make_compressing(b);
+        b->elem_H[2] = kUnset;
+        calc_integral(1);
+        EXPECT_NE(b->elem_H[2], kUnset);
+    }
+}
+
 // A stage that starts at the inlet volute (element 0) reads nothing in front
 // of it (the sanitizer build catches a read before the arrays).
 TEST_F(BuiltPath, InletVoluteStageReadsNothingBeforeTheInlet) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "halvorine2/halvorine2.h"
 #include "solver/solver_api.h"
@@ -184,6 +185,23 @@ TEST_F(SolvedStateCheck, AMeanLineCaseWithSeveralStreamlinesHasNoSlope) {
     EXPECT_EQ(bestXN(), 0) << console_.text();
     for (int i = 0; i <= block()->cyld_ns; ++i)
         for (int j = 0; j < 9; ++j) EXPECT_EQ(block()->cas_tgz[i][j], 0.0) << i << " " << j;
+}
+
+// A host may point a row of a table at storage of its own. A solve finds
+// such a row again whatever the solves before it found: after a solve of
+// the same block with every table laid out in one run, a rotor's chord row
+// moved to a row of NaN ends the next solve with 3, naming the field.
+TEST_F(SolvedStateCheck, ARowAHostMovedIsCheckedWhereItLies) {
+    ASSERT_EQ(bestXN(), 0) << console_.text();
+    bdLocals& b = *block();
+    std::vector<double> moved(static_cast<std::size_t>(b.cyld_nr), kNan);
+    double* const kept = b.cas_b[2];
+    b.cas_b[2] = moved.data();
+    const std::size_t before = console_.text().size();
+    EXPECT_EQ(bestXN(), 3);
+    b.cas_b[2] = kept;
+    EXPECT_EQ(console_.text().substr(before),
+              "\nFatal error: Corrupted output data! cas__b of element 2, streamline 0, is nan\n");
 }
 
 }  // namespace
