@@ -948,23 +948,37 @@ TEST_F(ChokeSearch, AMeanLineRunFarPastChokeQuotesThePathsChokeFlow) {
 // row's quote to 1e-5 (the two stand 7e-8 apart) in fewer property calls.
 // Asked just past the path's choke, where the path passes the row's quote,
 // and twice that, where it refuses it.
+namespace {
+
+// What a refused mean-line run of the ten-stage turbine quotes, and the
+// property calls it took.
+struct RefusedQuote {
+    int result = -1;
+    h2::MarchFailure refused;
+    long calls = 0;
+};
+
+// The ten-stage turbine on its mean line (with the loss plug-ins, or the test
+// fluid and the in-code losses) solved afresh at the flow G.
+void solve_refused(bool models, double G, RefusedQuote& q) {
+    ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, models)));
+    bdLocals* b = get_bdLocals();
+    if (!models) h2::test::install_test_fluid(b);
+    b->elem_G1[0] = b->cyld_G = G;
+    h2::test::CountedFluid counted(b);
+    h2::test::CapturedConsole console;
+    q.result = bestXN();
+    q.refused = h2::march_failure();
+    q.calls = counted.calls();
+}
+
+}  // namespace
+
 TEST_F(ChokeSearch, AWarmMeanLinePathChokeSearchQuotesTheColdOnesFlow) {
-    struct Quote {
-        int result = -1;
-        h2::MarchFailure refused;
-        long calls = 0;
-    };
+    using Quote = RefusedQuote;
     const auto run = [](double G, bool warm, Quote& q) {
         h2::span_choke_warm_searches() = warm;
-        ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, false)));
-        bdLocals* b = get_bdLocals();
-        h2::test::install_test_fluid(b);
-        b->elem_G1[0] = b->cyld_G = G;
-        h2::test::CountedFluid counted(b);
-        h2::test::CapturedConsole console;
-        q.result = bestXN();
-        q.refused = h2::march_failure();
-        q.calls = counted.calls();
+        solve_refused(false, G, q);
     };
     struct BackOn {
         ~BackOn() { h2::span_choke_warm_searches() = true; }
@@ -993,22 +1007,10 @@ TEST_F(ChokeSearch, AWarmMeanLinePathChokeSearchQuotesTheColdOnesFlow) {
 // calls. Asked just past the path's choke (about 2.60 kg/s) and far past
 // it, with the test fluid and with the loss plug-ins.
 TEST_F(ChokeSearch, APathChokeSearchsMarchesSolveTheRowsTheyMeetAgainWarm) {
-    struct Quote {
-        int result = -1;
-        h2::MarchFailure refused;
-        long calls = 0;
-    };
+    using Quote = RefusedQuote;
     const auto run = [](bool models, double G, bool warm, Quote& q) {
         h2::path_marches_solve_rows_warm() = warm;
-        ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, models)));
-        bdLocals* b = get_bdLocals();
-        if (!models) h2::test::install_test_fluid(b);
-        b->elem_G1[0] = b->cyld_G = G;
-        h2::test::CountedFluid counted(b);
-        h2::test::CapturedConsole console;
-        q.result = bestXN();
-        q.refused = h2::march_failure();
-        q.calls = counted.calls();
+        solve_refused(models, G, q);
     };
     struct BackOn {
         ~BackOn() { h2::path_marches_solve_rows_warm() = true; }
