@@ -42,12 +42,12 @@ bdLocals* case_with_element(int i, bool needs_fluid) {
 
 // Streamline order of the spread: the middle streamline last, so that every
 // other streamline reads the middle values before they are rewritten.
+// (One call of f in the loop: the spread is inlined where it is used.)
 template <class F>
 void for_each_stream(const bdLocals& b, F f) {
     const int m = h2::mid_stream(b);
-    for (int j = 0; j < b.cyld_nr; ++j)
-        if (j != m) f(j, m);
-    f(m, m);
+    const int n = b.cyld_nr;
+    for (int k = 0; k < n; ++k) f(k == n - 1 ? m : (k < m ? k : k + 1), m);
 }
 
 // Radius of streamline j in a section of mean diameter d and height l: equal
