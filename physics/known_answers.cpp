@@ -10,11 +10,6 @@ void SpreadAnswers::start(const bdLocals& b) {
     answers_.assign(static_cast<std::size_t>(ns_ + 1) * static_cast<std::size_t>(nr_ > 0 ? nr_ : 0), {});
 }
 
-SpreadAnswer* SpreadAnswers::at(const bdLocals& b, int i, int j) {
-    if (b_ == nullptr || &b != b_ || i < 0 || i > ns_ || j < 0 || j >= nr_) return nullptr;
-    return &answers_[static_cast<std::size_t>(i) * nr_ + j];
-}
-
 const SpreadAnswer* SpreadAnswers::of(const bdLocals& b, int i, int j) const {
     if (b_ == nullptr || &b != b_ || b.fluid_func != f_ || b.cyld_ns != ns_ || b.cyld_nr != nr_)
         return nullptr;
@@ -33,15 +28,6 @@ void SpreadMemo::start(const bdLocals& b) {
     ns_ = b.cyld_ns;
     nr_ = b.cyld_nr;
     slots_.assign(static_cast<std::size_t>(ns_ + 1) * static_cast<std::size_t>(nr_ > 0 ? nr_ : 0), {});
-}
-
-KnownAnswer* SpreadMemo::at(const bdLocals& b, int i, int j, double af) {
-    if (b_ == nullptr || &b != b_ || b.fluid_func != f_ || b.cyld_ns != ns_ || b.cyld_nr != nr_)
-        return nullptr;
-    if (i < 0 || i > ns_ || j < 0 || j >= nr_) return nullptr;
-    Slot& slot = slots_[static_cast<std::size_t>(i) * nr_ + j];
-    if (std::bit_cast<std::uint64_t>(slot.af) != std::bit_cast<std::uint64_t>(af)) slot = Slot{af, {}};
-    return slot.asked;
 }
 
 const KnownAnswer* SpreadMemo::kept(const bdLocals& b, int i, int j, Question q, double af) const {

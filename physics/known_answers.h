@@ -59,7 +59,11 @@ public:
     // Ends the pass.
     void stop() { b_ = nullptr; }
     // The slot of element i, streamline j of the pass under way.
-    SpreadAnswer* at(const bdLocals& b, int i, int j);
+    SpreadAnswer* at(const bdLocals& b, int i, int j) {
+        if (b_ == nullptr || &b != b_ || i < 0 || i > ns_ || j < 0 || j >= nr_) return nullptr;
+        return &answers_[static_cast<std::size_t>(i) * static_cast<std::size_t>(nr_) +
+                         static_cast<std::size_t>(j)];
+    }
     // The answers for element i, streamline j when the pass under way is
     // over b with the same counts and fluid; nullptr otherwise.
     const SpreadAnswer* of(const bdLocals& b, int i, int j) const;
@@ -115,7 +119,15 @@ public:
     // The answers of element i, streamline j, asked with the element's
     // constant af; nullptr outside a solve of b with the same counts and
     // fluid. A constant other than the kept one drops the kept answers.
-    KnownAnswer* at(const bdLocals& b, int i, int j, double af);
+    KnownAnswer* at(const bdLocals& b, int i, int j, double af) {
+        if (b_ == nullptr || &b != b_ || b.fluid_func != f_ || b.cyld_ns != ns_ || b.cyld_nr != nr_)
+            return nullptr;
+        if (i < 0 || i > ns_ || j < 0 || j >= nr_) return nullptr;
+        Slot& slot =
+            slots_[static_cast<std::size_t>(i) * static_cast<std::size_t>(nr_) + static_cast<std::size_t>(j)];
+        if (std::bit_cast<std::uint64_t>(slot.af) != std::bit_cast<std::uint64_t>(af)) slot = Slot{af, {}};
+        return slot.asked;
+    }
     // The kept answer to question q at element i, streamline j, asked with
     // the constant af; nullptr when there is none. Reading drops nothing.
     const KnownAnswer* kept(const bdLocals& b, int i, int j, Question q, double af) const;

@@ -42,12 +42,12 @@ bdLocals* case_with_element(int i, bool needs_fluid) {
 
 // Streamline order of the spread: the middle streamline last, so that every
 // other streamline reads the middle values before they are rewritten.
+// (One call of f in the loop: the spread is inlined where it is used.)
 template <class F>
 void for_each_stream(const bdLocals& b, F f) {
     const int m = h2::mid_stream(b);
-    for (int j = 0; j < b.cyld_nr; ++j)
-        if (j != m) f(j, m);
-    f(m, m);
+    const int n = b.cyld_nr;
+    for (int k = 0; k < n; ++k) f(k == n - 1 ? m : (k < m ? k : k + 1), m);
 }
 
 // Radius of streamline j in a section of mean diameter d and height l: equal
@@ -154,6 +154,14 @@ struct SpreadOutlet {
 SpreadOutlet& spread_outlet() {
     thread_local SpreadOutlet last;
     return last;
+}
+
+// The fluid's answer at element i to (code, x, y), kept in k when there is one.
+[[gnu::noinline]] double answer_of_fluid(const bdLocals& b, int code, double x, double y, int i,
+                                         h2::KnownAnswer* k) {
+    const double v = fluid(b, code, x, y, i);
+    if (k != nullptr) *k = {x, y, v, true};
+    return v;
 }
 
 bool axial_pair(const bdLocals& b, int i) {
@@ -288,18 +296,19 @@ void span_flow_axial(int i) {
         turbine_rotor && !radial_before &&
         std::fabs(cm_blade - std::fabs(b.flow_c2s[i][mid])) > kMixedOutShare * std::fabs(b.flow_c2s[i][mid]);
     // Each question of a streamline has its own slot in the solve's memo.
+    // Most questions find their answer there (the state asked did not move,
+    // or the element's march left it): the look-up stays inline, the fluid
+    // is asked out of line.
     h2::KnownAnswer* memo = nullptr;
+    h2::SpreadMemo& memos = h2::spread_memo();
+    h2::SpreadAnswers& answers = h2::spread_answers();
     using Q = h2::SpreadMemo::Question;
     auto ask = [&](Q q, int code, double x, double y) {
-        if (memo == nullptr) return fluid(b, code, x, y, i);
-        h2::KnownAnswer& k = memo[q];
-        if (k.holds(x, y)) return k.value;
-        const double v = fluid(b, code, x, y, i);
-        k = {x, y, v, true};
-        return v;
+        h2::KnownAnswer* k = memo != nullptr ? memo + q : nullptr;
+        return k != nullptr && k->holds(x, y) ? k->value : answer_of_fluid(b, code, x, y, i, k);
     };
     for_each_stream(b, [&](int j, int m) {
-        memo = h2::spread_memo().at(b, i, j, b.elem_af[i]);
+        memo = memos.at(b, i, j, b.elem_af[i]);
         if (!angular) {
             b.flow_r1[i][j] = linear_radius(b, b.bld_d1[i], b.bld_l1[i], middle_inlet, j);
             b.flow_u1[i][j] = wp * b.flow_r1[i][j];
@@ -364,7 +373,7 @@ void span_flow_axial(int i) {
         b.isd_T1[i][j] = same_state && before.has_T2
                              ? before.T2
                              : ask(Q::kT1, H2_FLUID_T_PI, b.isd_p1[i][j], b.isd_i1[i][j]);
-        h2::SpreadAnswer* asked = h2::spread_answers().at(b, i, j);
+        h2::SpreadAnswer* asked = answers.at(b, i, j);
         if (asked != nullptr) {
             asked->T1 = {b.isd_p1[i][j], b.isd_i1[i][j], b.isd_T1[i][j], true};
             asked->a1 = {b.isd_p1[i][j], b.isd_i1[i][j], b.isd_a1[i][j], true};

@@ -187,6 +187,53 @@ TEST_F(SpanFlow, TheMeanLineSpreadKeepsTheEntropyOfTheCompletedOutlet) {
     EXPECT_NEAR(b->isd_i2x[1][0], i2 + c2 * c2 / 2, 1e-12 * i2x);
 }
 
+// Every question the installed fluid was asked: code and arguments.
+struct Question {
+    int code;
+    double a, b;
+    bool operator==(const Question&) const = default;
+};
+thread_local std::vector<Question> g_questions;
+double question_recording_fluid(int code, double a, double b, double c, int which) {
+    g_questions.push_back({code, a, b});
+    return g_fluid(code, a, b, c, which);
+}
+
+// Within a solve the spread keeps each answer with its question: spread again
+// over states that did not move, it asks the fluid nothing; a total enthalpy
+// moved by its last bit makes every question on it a new one, asked once and
+// answered by the fluid at the moved state, not by the kept answer.
+TEST_F(SpanFlow, TheSpreadAsksAfreshOnlyTheQuestionsWhoseStateMoved) {
+    h2::test::TempDir dir;
+    ASSERT_TRUE(h2::test::solve_repeating_turbine("case.dat", {.stages = 1, .ni = 1, .force1D = 1}));
+    bdLocals* b = block();
+    g_fluid = b->fluid_func;
+    b->fluid_func = &question_recording_fluid;
+    const h2::SpreadMemoScope solve(*b);
+    span_flow_axial(2);
+    const double T2x_before = b->isd_T2x[2][0];
+    g_questions.clear();
+    span_flow_axial(2);
+    EXPECT_TRUE(g_questions.empty()) << g_questions.size() << " questions asked again";
+    EXPECT_EQ(b->isd_T2x[2][0], T2x_before);
+    const double i2x = b->isd_i2x[2][0] = std::nextafter(b->isd_i2x[2][0], 1e9);
+    const double p2x = b->isd_p2x[2][0];
+    g_questions.clear();
+    span_flow_axial(2);
+    b->fluid_func = g_fluid;
+    const auto asked = [&](int code, double x, double y) {
+        return std::count(g_questions.begin(), g_questions.end(), Question{code, x, y});
+    };
+    EXPECT_EQ(asked(H2_FLUID_T_PI, p2x, i2x), 1);
+    EXPECT_EQ(asked(H2_FLUID_S_PI, p2x, i2x), 1);
+    EXPECT_EQ(b->isd_T2x[2][0], g_fluid(H2_FLUID_T_PI, p2x, i2x, b->elem_af[2], H2_FLUID_MAIN));
+    EXPECT_EQ(b->isd_s2[2][0], g_fluid(H2_FLUID_S_PI, p2x, i2x, b->elem_af[2], H2_FLUID_MAIN));
+    // The static state follows the moved total: its pressure is the fluid's
+    // answer on the new (i2, s2).
+    EXPECT_EQ(b->isd_p2[2][0],
+              g_fluid(H2_FLUID_P_IS, b->isd_i2[2][0], b->isd_s2[2][0], b->elem_af[2], H2_FLUID_MAIN));
+}
+
 TEST(SpanFlowWithoutCase, NothingHappens) {
     span_flow(0, 0);
     span_flow_axial(0);
