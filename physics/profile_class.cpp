@@ -121,27 +121,42 @@ constexpr double kNoChartFlowPct = 1000.0;  // coolant flow (%) when no chart co
 // The memo of the innermost open scope of this thread, nullptr without one.
 thread_local h2::ProfileClassScope::Memo* t_class_memo = nullptr;
 
-// The scope's slot for section j of element i of c, or nullptr when no scope
-// holds that section.
-signed char* held_class(std::vector<signed char> h2::ProfileClassScope::Memo::*table, const bdLocals* c, int i,
-                        int j) {
-    h2::ProfileClassScope::Memo* memo = t_class_memo;
-    if (memo == nullptr || memo->c != c || i < memo->first || i > memo->last || j < 0 || j >= memo->sections)
-        return nullptr;
-    return &(memo->*table)[static_cast<std::size_t>(i - memo->first) * memo->sections + j];
-}
-
 int turbine_class(const bdLocals* c, int i, int j) {
     if (!section_readable(c, i, j)) return 0;
     return turbine_profile(*c, i, j);
 }
 
+// The compressor test of a readable section whose turbine test answered
+// `turbine`: the two share the angle test, worked out once.
+int compressor_class_of(const bdLocals& c, int i, int turbine) {
+    if (c.bld_z[i] == 0.0) return 0;
+    if (flows_outward(c, i)) return 1;
+    if (c.cyld_VART < kFirstAnalysisTask && !is_expanding(c)) return 1;
+    return turbine != 0 ? 0 : 1;
+}
+
 int compressor_class(const bdLocals* c, int i, int j) {
     if (!section_readable(c, i, j)) return 0;
-    if (c->bld_z[i] == 0.0) return 0;
-    if (flows_outward(*c, i)) return 1;
-    if (c->cyld_VART < kFirstAnalysisTask && !is_expanding(*c)) return 1;
-    return turbine_profile(*c, i, j) ? 0 : 1;
+    return compressor_class_of(*c, i, turbine_profile(*c, i, j));
+}
+
+// Section j of element i of c answered from the open scope that holds it,
+// both tests worked out together on the first ask of either; without such a
+// scope the one test asked, worked out afresh.
+int held_class(bool turbine, const bdLocals* c, int i, int j) {
+    h2::ProfileClassScope::Memo* memo = t_class_memo;
+    if (memo == nullptr || memo->c != c || i < memo->first || i > memo->last || j < 0 || j >= memo->sections)
+        return turbine ? turbine_class(c, i, j) : compressor_class(c, i, j);
+    const std::size_t k = static_cast<std::size_t>(i - memo->first) * memo->sections + j;
+    signed char& t = memo->turbine[k];
+    signed char& comp = memo->compressor[k];
+    if (t < 0) {
+        const bool readable = section_readable(c, i, j);
+        const int tp = readable ? turbine_profile(*c, i, j) : 0;
+        t = static_cast<signed char>(tp);
+        comp = static_cast<signed char>(readable ? compressor_class_of(*c, i, tp) : 0);
+    }
+    return turbine ? t : comp;
 }
 
 }  // namespace
@@ -184,19 +199,9 @@ ProfileClassScope::~ProfileClassScope() {
     if (active_) t_class_memo = outer_;
 }
 
-int turb_prof_in(const bdLocals* c, int i, int j) {
-    signed char* held = held_class(&ProfileClassScope::Memo::turbine, c, i, j);
-    if (held == nullptr) return turbine_class(c, i, j);
-    if (*held < 0) *held = static_cast<signed char>(turbine_class(c, i, j));
-    return *held;
-}
+int turb_prof_in(const bdLocals* c, int i, int j) { return held_class(true, c, i, j); }
 
-int comp_prof_in(const bdLocals* c, int i, int j) {
-    signed char* held = held_class(&ProfileClassScope::Memo::compressor, c, i, j);
-    if (held == nullptr) return compressor_class(c, i, j);
-    if (*held < 0) *held = static_cast<signed char>(compressor_class(c, i, j));
-    return *held;
-}
+int comp_prof_in(const bdLocals* c, int i, int j) { return held_class(false, c, i, j); }
 
 double BetaUstFit(double a1, double a2, int flag) {
     // Stagger of a symmetric blade: halfway between the two angles' directions.

@@ -31,7 +31,8 @@ public:
     struct Memo {
         const bdLocals* c = nullptr;
         int first = 0, last = -1, sections = 0;
-        // Per element and section: -1 not asked yet, else the answer.
+        // Per element and section: the two tests' answers, worked out
+        // together; -1 in turbine while neither has been asked.
         std::vector<signed char> turbine, compressor;
     };
 

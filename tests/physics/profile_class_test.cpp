@@ -99,6 +99,27 @@ TEST_P(ProfileRow, ClassifiesTheMiddleSection) {
     EXPECT_EQ(is_comp_prof(1, kNI / 2), r.compressor);
 }
 
+// Inside a scope the two tests are worked out together on the first ask of
+// either: each still answers as the row is, whichever is asked first.
+TEST_P(ProfileRow, AScopeAnswersBothTestsWhicheverIsAskedFirst) {
+    const RowCase& r = GetParam();
+    set_row(r.stagType, r.sectType, r.wp, r.z);
+    block()->bld_d1[1] = r.d1;
+    block()->bld_d2[1] = r.d2;
+    set_angles(r.B1g, r.B2);
+    for (const bool turbine_first : {true, false}) {
+        SCOPED_TRACE(turbine_first);
+        const h2::ProfileClassScope scope(block(), 0, kNS);
+        if (turbine_first) {
+            EXPECT_EQ(is_turb_prof(1, kNI / 2), r.turbine);
+            EXPECT_EQ(is_comp_prof(1, kNI / 2), r.compressor);
+        } else {
+            EXPECT_EQ(is_comp_prof(1, kNI / 2), r.compressor);
+            EXPECT_EQ(is_turb_prof(1, kNI / 2), r.turbine);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Analysis, ProfileRow,
     ::testing::Values(
@@ -137,6 +158,10 @@ TEST_P(DesignTask, PressureFallAloneDecides) {
     set_angles(80, 60);
     EXPECT_EQ(is_turb_prof(1, 1), GetParam().turbine);
     EXPECT_EQ(is_comp_prof(1, 1), GetParam().compressor);
+    // The same from a scope, the compressor test asked first.
+    const h2::ProfileClassScope scope(block(), 1, 1);
+    EXPECT_EQ(is_comp_prof(1, 1), GetParam().compressor);
+    EXPECT_EQ(is_turb_prof(1, 1), GetParam().turbine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pressures, DesignTask,
@@ -149,6 +174,17 @@ TEST_F(ProfileTest, DesignTaskDecidesEvenWithoutBlades) {
     set_row(0, 0, 0, 0);
     EXPECT_EQ(is_turb_prof(1, 1), 1);  // the pressure test comes before the blade count
     EXPECT_EQ(is_comp_prof(1, 1), 0);  // while here the blade count comes first
+    {
+        // The same from a scope that works the two out together.
+        const h2::ProfileClassScope scope(block(), 1, 1);
+        EXPECT_EQ(is_turb_prof(1, 1), 1);
+        EXPECT_EQ(is_comp_prof(1, 1), 0);
+    }
+    // Compressing and without blades: neither, from a scope too.
+    block()->elem_p2[kNS] = 3.0e5;
+    const h2::ProfileClassScope scope(block(), 1, 1);
+    EXPECT_EQ(is_comp_prof(1, 1), 0);
+    EXPECT_EQ(is_turb_prof(1, 1), 0);
 }
 
 TEST_F(ProfileTest, AnglesAreReadAtTheStreamlineRadius) {
