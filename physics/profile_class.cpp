@@ -143,20 +143,25 @@ int compressor_class(const bdLocals* c, int i, int j) {
 // Section j of element i of c answered from the open scope that holds it,
 // both tests worked out together on the first ask of either; without such a
 // scope the one test asked, worked out afresh.
-int held_class(bool turbine, const bdLocals* c, int i, int j) {
+template <bool kTurbine>
+int held_class(const bdLocals* c, int i, int j) {
     h2::ProfileClassScope::Memo* memo = t_class_memo;
-    if (memo == nullptr || memo->c != c || i < memo->first || i > memo->last || j < 0 || j >= memo->sections)
-        return turbine ? turbine_class(c, i, j) : compressor_class(c, i, j);
-    const std::size_t k = static_cast<std::size_t>(i - memo->first) * memo->sections + j;
-    signed char& t = memo->turbine[k];
-    signed char& comp = memo->compressor[k];
-    if (t < 0) {
-        const bool readable = section_readable(c, i, j);
-        const int tp = readable ? turbine_profile(*c, i, j) : 0;
-        t = static_cast<signed char>(tp);
-        comp = static_cast<signed char>(readable ? compressor_class_of(*c, i, tp) : 0);
+    if (memo != nullptr && memo->c == c) {
+        const auto e = static_cast<unsigned>(i - memo->first);
+        const auto s = static_cast<unsigned>(j);
+        const auto sections = static_cast<unsigned>(memo->sections);
+        if (e <= static_cast<unsigned>(memo->last - memo->first) && s < sections) {
+            signed char* held = memo->classes.data() + 2 * (std::size_t{e} * sections + s);
+            if (held[0] < 0) {
+                const bool readable = section_readable(c, i, j);
+                const int turbine = readable ? turbine_profile(*c, i, j) : 0;
+                held[0] = static_cast<signed char>(turbine);
+                held[1] = static_cast<signed char>(readable ? compressor_class_of(*c, i, turbine) : 0);
+            }
+            return held[kTurbine ? 0 : 1];
+        }
     }
-    return turbine ? t : comp;
+    return kTurbine ? turbine_class(c, i, j) : compressor_class(c, i, j);
 }
 
 }  // namespace
@@ -188,8 +193,7 @@ ProfileClassScope::ProfileClassScope(const bdLocals* c, int first, int last) {
     memo_.last = last;
     memo_.sections = c->cyld_nr;
     const std::size_t n = static_cast<std::size_t>(last - first + 1) * c->cyld_nr;
-    memo_.turbine.assign(n, -1);
-    memo_.compressor.assign(n, -1);
+    memo_.classes.assign(2 * n, -1);
     outer_ = t_class_memo;
     t_class_memo = &memo_;
     active_ = true;
@@ -199,9 +203,9 @@ ProfileClassScope::~ProfileClassScope() {
     if (active_) t_class_memo = outer_;
 }
 
-int turb_prof_in(const bdLocals* c, int i, int j) { return held_class(true, c, i, j); }
+int turb_prof_in(const bdLocals* c, int i, int j) { return held_class<true>(c, i, j); }
 
-int comp_prof_in(const bdLocals* c, int i, int j) { return held_class(false, c, i, j); }
+int comp_prof_in(const bdLocals* c, int i, int j) { return held_class<false>(c, i, j); }
 
 double BetaUstFit(double a1, double a2, int flag) {
     // Stagger of a symmetric blade: halfway between the two angles' directions.

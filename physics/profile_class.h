@@ -31,9 +31,10 @@ public:
     struct Memo {
         const bdLocals* c = nullptr;
         int first = 0, last = -1, sections = 0;
-        // Per element and section: the two tests' answers, worked out
-        // together; -1 in turbine while neither has been asked.
-        std::vector<signed char> turbine, compressor;
+        // Per element and section, two entries: the turbine and the
+        // compressor test's answers, worked out together; -1 in the first
+        // while neither has been asked.
+        std::vector<signed char> classes;
     };
 
 private:
