@@ -140,28 +140,39 @@ int compressor_class(const bdLocals* c, int i, int j) {
     return compressor_class_of(*c, i, turbine_profile(*c, i, j));
 }
 
+// Works out both tests of section j of element i of c into a scope's two
+// entries `held`. Kept out of line: the look-up that calls it is hot, and
+// inlined this would make it save and restore registers at every ask.
+[[gnu::noinline]] void hold_classes(signed char* held, const bdLocals* c, int i, int j) {
+    const bool readable = section_readable(c, i, j);
+    const int turbine = readable ? turbine_profile(*c, i, j) : 0;
+    held[0] = static_cast<signed char>(turbine);
+    held[1] = static_cast<signed char>(readable ? compressor_class_of(*c, i, turbine) : 0);
+}
+
+// The one test asked, worked out afresh (no scope holds the section).
+template <bool kTurbine>
+[[gnu::noinline]] int unheld_class(const bdLocals* c, int i, int j) {
+    return kTurbine ? turbine_class(c, i, j) : compressor_class(c, i, j);
+}
+
 // Section j of element i of c answered from the open scope that holds it,
 // both tests worked out together on the first ask of either; without such a
 // scope the one test asked, worked out afresh.
 template <bool kTurbine>
 int held_class(const bdLocals* c, int i, int j) {
-    h2::ProfileClassScope::Memo* memo = t_class_memo;
+    const h2::ProfileClassScope::Memo* memo = t_class_memo;
     if (memo != nullptr && memo->c == c) {
         const auto e = static_cast<unsigned>(i - memo->first);
         const auto s = static_cast<unsigned>(j);
         const auto sections = static_cast<unsigned>(memo->sections);
-        if (e <= static_cast<unsigned>(memo->last - memo->first) && s < sections) {
-            signed char* held = memo->classes.data() + 2 * (std::size_t{e} * sections + s);
-            if (held[0] < 0) {
-                const bool readable = section_readable(c, i, j);
-                const int turbine = readable ? turbine_profile(*c, i, j) : 0;
-                held[0] = static_cast<signed char>(turbine);
-                held[1] = static_cast<signed char>(readable ? compressor_class_of(*c, i, turbine) : 0);
-            }
+        if (e < memo->elements && s < sections) {
+            signed char* held = memo->classes.get() + 2 * (std::size_t{e} * sections + s);
+            if (held[0] < 0) hold_classes(held, c, i, j);
             return held[kTurbine ? 0 : 1];
         }
     }
-    return kTurbine ? turbine_class(c, i, j) : compressor_class(c, i, j);
+    return unheld_class<kTurbine>(c, i, j);
 }
 
 }  // namespace
@@ -192,8 +203,10 @@ ProfileClassScope::ProfileClassScope(const bdLocals* c, int first, int last) {
     memo_.first = first;
     memo_.last = last;
     memo_.sections = c->cyld_nr;
-    const std::size_t n = static_cast<std::size_t>(last - first + 1) * c->cyld_nr;
-    memo_.classes.assign(2 * n, -1);
+    memo_.elements = static_cast<unsigned>(last - first + 1);
+    const std::size_t n = 2 * static_cast<std::size_t>(memo_.elements) * static_cast<std::size_t>(c->cyld_nr);
+    memo_.classes = std::make_unique<signed char[]>(n);
+    std::fill_n(memo_.classes.get(), n, static_cast<signed char>(-1));
     outer_ = t_class_memo;
     t_class_memo = &memo_;
     active_ = true;

@@ -2,7 +2,7 @@
 // axial turbine preliminary design.
 #pragma once
 
-#include <vector>
+#include <memory>
 
 #include "halvorine2/case_block.h"
 
@@ -31,10 +31,11 @@ public:
     struct Memo {
         const bdLocals* c = nullptr;
         int first = 0, last = -1, sections = 0;
+        unsigned elements = 0;  // last - first + 1
         // Per element and section, two entries: the turbine and the
         // compressor test's answers, worked out together; -1 in the first
         // while neither has been asked.
-        std::vector<signed char> classes;
+        std::unique_ptr<signed char[]> classes;
     };
 
 private:
