@@ -227,12 +227,23 @@ LossEntry loss_entry(const bdLocals* b, int slot, int i) {
     return entries[i];
 }
 
-LossEntry switched_loss_entry(const bdLocals* b, int slot, int i) {
-    const LossEntry entry = loss_entry(b, slot, i);
-    if (entry == nullptr) return nullptr;
-    const double* switches = letter_switches(*b, slot % H2_LOSS_CALC_SLOTS);
+namespace {
+
+// The entry of slot for element i, where its letter's switch is on; b, the
+// slot and the element checked by the caller.
+LossEntry entry_switched_on(const bdLocals& b, int slot, int i) {
+    const LossEntry* entries = b.LossSlots[slot];
+    if (entries == nullptr || entries[i] == nullptr) return nullptr;
+    const double* switches = letter_switches(b, slot % H2_LOSS_CALC_SLOTS);
     if (switches == nullptr || !switch_on(switches[i])) return nullptr;
-    return entry;
+    return entries[i];
+}
+
+}  // namespace
+
+LossEntry switched_loss_entry(const bdLocals* b, int slot, int i) {
+    if (b == nullptr || slot < 0 || slot >= H2_LOSS_SLOT_COUNT || !allocated_element(b, i)) return nullptr;
+    return entry_switched_on(*b, slot, i);
 }
 
 LossCalcFunc section_model(const bdLocals* b, int slot, int i, int j) {
@@ -246,13 +257,7 @@ SectionModelSet section_models(const bdLocals* b, int i, int j) {
     SectionModelSet m;
     // The checks of section_model, made once for the five slots.
     if (b == nullptr || !allocated_stream(b, j) || !allocated_element(b, i)) return m;
-    const auto model = [b, i](int slot) -> LossCalcFunc {
-        const LossEntry* entries = b->LossSlots[slot];
-        if (entries == nullptr || entries[i] == nullptr) return nullptr;
-        const double* switches = letter_switches(*b, slot);
-        if (switches == nullptr || !switch_on(switches[i])) return nullptr;
-        return reinterpret_cast<LossCalcFunc>(entries[i]);
-    };
+    const auto model = [b, i](int slot) { return reinterpret_cast<LossCalcFunc>(entry_switched_on(*b, slot, i)); };
     m.P = model(H2_LOSS_P);
     m.S = model(H2_LOSS_S);
     m.N = model(H2_LOSS_N);

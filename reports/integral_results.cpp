@@ -94,14 +94,13 @@ void path_kinds(const bdLocals& c, int ns, std::vector<ElementKind>& kinds) {
     // (element 0, the walks' end, counts as none either way).
     // A rotor a stage has taken is no lone rotor: the stage counts its power.
     // Only a stage that starts at element 0 (an inlet volute), which those
-    // walks do not reach, can take one.
-    std::vector<bool> staged(n, false);
-    for (const ElementKind& k : kinds)
-        if (k.stage_start && k.stage_rotor > 0) staged[static_cast<std::size_t>(k.stage_rotor)] = true;
+    // walks do not reach, can take one (any other stage start lies between
+    // its rotor and element 0).
+    const int inlet_stage_rotor = at(0).stage_start ? at(0).stage_rotor : 0;
     int prev_stator_at = 0, prev_rotor_at = 0;
     for (int i = 0; i <= ns; ++i) {
         ElementKind& k = at(i);
-        k.lone_rotor = k.rotor && prev_stator_at == 0 && !staged[static_cast<std::size_t>(i)];
+        k.lone_rotor = k.rotor && prev_stator_at == 0 && i != inlet_stage_rotor;
         k.first_stage = (k.stator || k.stage_start) && prev_rotor_at == 0;
         prev_stator_at = k.rotor ? 0 : (k.stator || k.volute) ? i : prev_stator_at;
         prev_rotor_at = k.stator ? 0 : k.rotor ? i : prev_rotor_at;

@@ -347,16 +347,15 @@ struct FlowOnlyTrials {
 // A turbine-like blade row without a deviation model turns every trial at
 // one outlet angle: its gauging angle plus the deviation it keeps, which read
 // the row's angles and nothing of the trial. The search turns its first
-// trial as any other and keeps the angle with its cosine and sine; a later
-// trial repeats them while every angle the turn read (and the deviation and
-// incidence it left) is what it was, bit for bit, so that a repeat writes and
-// returns exactly what the turn would.
+// trial as any other and keeps the angle; a later trial takes it again while
+// every angle the turn read (and the deviation and incidence it left) is
+// what it was, bit for bit, so that a repeat writes exactly what the turn
+// would (the cosine and sine come from the outlet's trigonometry, kept by
+// angle).
 struct FixedTurn {
     bool set = false;
     std::uint64_t B2a = 0, dR = 0, iR = 0, B1g = 0, B1 = 0;
     double B2 = 0.0;
-    double cos = 1.0;
-    double sin = 0.0;
 };
 
 struct SearchedRow {
@@ -405,11 +404,10 @@ bool deviation_reads_sound(const bdLocals& b, int i, int m) {
 
 // Swirl and meridional speed of a turned outlet at angle B2 for the trial
 // speed w in the element's frame.
-const OutletTrig& turned_outlet(bdLocals& b, int i, int m, double w) {
+void turned_outlet(bdLocals& b, int i, int m, double w) {
     const OutletTrig& t = outlet_trig(kDegree * b.cas_B2[i][m]);
     b.flow_c2u[i][m] = t.cos * w + std::fabs(b.flow_u2[i][m]);
     b.flow_c2s[i][m] = t.sin * w;
-    return t;
 }
 
 std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
@@ -419,32 +417,25 @@ std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
 // at the angle the search's first trial found, where that holds.
 void turbine_turned_outlet(bdLocals& b, int i, int m, double w) {
     SearchedRow& row = searched_row;
-    if (!row.fixed_turn || row.b != &b || row.i != i || row.m != m) {
-        b.cas_B2[i][m] = h2::row_dev_angle_in(&b, i, m, b.cas_B2a[i][m]);
-        turned_outlet(b, i, m, w);
-        return;
-    }
+    const bool fixed = row.fixed_turn && row.b == &b && row.i == i && row.m == m;
     FixedTurn& t = row.turn;
-    if (t.set && t.B2a == bits_of(b.cas_B2a[i][m]) && t.dR == bits_of(b.cas_dR[i][m]) &&
+    const double B2a = b.cas_B2a[i][m];
+    if (fixed && t.set && t.B2a == bits_of(B2a) && t.dR == bits_of(b.cas_dR[i][m]) &&
         t.iR == bits_of(b.cas_iR[i][m]) && t.B1g == bits_of(b.cas_B1g[i][m]) &&
         t.B1 == bits_of(b.cas_B1[i][m])) {
         b.cas_B2[i][m] = t.B2;
-        b.flow_c2u[i][m] = t.cos * w + std::fabs(b.flow_u2[i][m]);
-        b.flow_c2s[i][m] = t.sin * w;
-        return;
+    } else {
+        b.cas_B2[i][m] = h2::row_dev_angle_in(&b, i, m, B2a);
+        if (fixed)
+            t = {true,
+                 bits_of(B2a),
+                 bits_of(b.cas_dR[i][m]),
+                 bits_of(b.cas_iR[i][m]),
+                 bits_of(b.cas_B1g[i][m]),
+                 bits_of(b.cas_B1[i][m]),
+                 b.cas_B2[i][m]};
     }
-    const double B2a = b.cas_B2a[i][m];
-    b.cas_B2[i][m] = h2::row_dev_angle_in(&b, i, m, B2a);
-    const OutletTrig& trig = turned_outlet(b, i, m, w);
-    t = {true,
-         bits_of(B2a),
-         bits_of(b.cas_dR[i][m]),
-         bits_of(b.cas_iR[i][m]),
-         bits_of(b.cas_B1g[i][m]),
-         bits_of(b.cas_B1[i][m]),
-         b.cas_B2[i][m],
-         trig.cos,
-         trig.sin};
+    turned_outlet(b, i, m, w);
 }
 
 bool passes_losses_as_turbine(const bdLocals& b, int i, int m) {

@@ -102,10 +102,7 @@ inline double inlet_mach(const Section& s, double w1) {
     const double a1 = s.get(&bdLocals::isd_a1);
     return a1 > 0.0 ? w1 / a1 : 0.0;
 }
-inline double inlet_mach(const Section& s) {
-    const double a1 = s.get(&bdLocals::isd_a1);
-    return a1 > 0.0 ? s.get(&bdLocals::flow_w1) / a1 : 0.0;
-}
+inline double inlet_mach(const Section& s) { return inlet_mach(s, s.get(&bdLocals::flow_w1)); }
 
 // The pressure difference that drives flow over an open blade tip: the mean
 // blade loading rho s c_m |dw_u| / b_x (the Euler blade force per unit span
