@@ -87,14 +87,21 @@ struct RowCase {
     int compressor;
 };
 
-class ProfileRow : public ProfileTest, public ::testing::WithParamInterface<RowCase> {};
+class ProfileRow : public ProfileTest, public ::testing::WithParamInterface<RowCase> {
+protected:
+    // Element 1 built as the case's row.
+    const RowCase& set_case_row() {
+        const RowCase& r = GetParam();
+        set_row(r.stagType, r.sectType, r.wp, r.z);
+        block()->bld_d1[1] = r.d1;
+        block()->bld_d2[1] = r.d2;
+        set_angles(r.B1g, r.B2);
+        return r;
+    }
+};
 
 TEST_P(ProfileRow, ClassifiesTheMiddleSection) {
-    const RowCase& r = GetParam();
-    set_row(r.stagType, r.sectType, r.wp, r.z);
-    block()->bld_d1[1] = r.d1;
-    block()->bld_d2[1] = r.d2;
-    set_angles(r.B1g, r.B2);
+    const RowCase& r = set_case_row();
     EXPECT_EQ(is_turb_prof(1, kNI / 2), r.turbine);
     EXPECT_EQ(is_comp_prof(1, kNI / 2), r.compressor);
 }
@@ -102,11 +109,7 @@ TEST_P(ProfileRow, ClassifiesTheMiddleSection) {
 // Inside a scope the two tests are worked out together on the first ask of
 // either: each still answers as the row is, whichever is asked first.
 TEST_P(ProfileRow, AScopeAnswersBothTestsWhicheverIsAskedFirst) {
-    const RowCase& r = GetParam();
-    set_row(r.stagType, r.sectType, r.wp, r.z);
-    block()->bld_d1[1] = r.d1;
-    block()->bld_d2[1] = r.d2;
-    set_angles(r.B1g, r.B2);
+    const RowCase& r = set_case_row();
     for (const bool turbine_first : {true, false}) {
         SCOPED_TRACE(turbine_first);
         const h2::ProfileClassScope scope(block(), 0, kNS);
