@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "case/case_arrays.h"
@@ -138,7 +139,12 @@ void PathState::take(bdLocals& b) {
     if (!listed_ || listed_block_ != &b) list_runs(b);
     values_.resize(size_);
     double* out = values_.data();
-    for (const Run& r : runs_) out = std::copy_n(r.data, r.n, out);
+    // A run and the kept values never overlap: a plain copy, without the
+    // overlap and empty-run tests of a generic one (some 400 runs a take).
+    for (const Run& r : runs_) {
+        std::memcpy(out, r.data, r.n * sizeof(double));
+        out += r.n;
+    }
     for (const Table& t : tables_) {
         if (t.nr == 1)
             for (std::size_t i = 0; i < t.rows; ++i) *out++ = *t.data[i];
@@ -169,7 +175,7 @@ void PathState::forget() {
 void PathState::put_back() const {
     const double* in = values_.data();
     for (const Run& r : runs_) {
-        std::copy_n(in, r.n, r.data);
+        std::memcpy(r.data, in, r.n * sizeof(double));
         in += r.n;
     }
     for (const Table& t : tables_) {
