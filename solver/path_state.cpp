@@ -196,20 +196,26 @@ void PathState::list_runs(bdLocals& b) {
     const std::size_t rows = static_cast<std::size_t>(b.cyld_ns) + 1;
     if (b.cyld_nr <= 0) return;
     const std::size_t nr = static_cast<std::size_t>(b.cyld_nr);
+    // The solve's check of its arrays found which tables lay their rows one
+    // after another; outside a solve each table is looked at here.
+    const auto* checked_runs = row_runs_checked_by_scope(&b, b.cyld_nr);
+    std::size_t table = 0;
     for (std::size_t k = 0; k < kFieldCount; ++k) {
         const FieldInfo& field = kFields[k];
+        const bool row_array = is_row_array(field.kind);
+        const std::size_t table_index = row_array ? table++ : 0;
         if (fields_ == PathFields::written && !kWritten[k]) continue;
         if (is_element_array(field.kind)) {
             if (double* a = element_array(&b, field); a != nullptr) {
                 runs_.push_back({a, rows});
                 size_ += rows;
             }
-        } else if (is_row_array(field.kind)) {
+        } else if (row_array) {
             double** t = row_table(&b, field);
             if (t == nullptr) continue;
             // Rows laid one after another (as the case arrays allocate
             // them) copy as one run.
-            if (rows_in_one_run(t, rows, nr)) {
+            if (checked_runs != nullptr ? checked_runs->test(table_index) : rows_in_one_run(t, rows, nr)) {
                 runs_.push_back({t[0], rows * nr});
                 size_ += rows * nr;
                 continue;
