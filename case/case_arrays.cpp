@@ -104,13 +104,64 @@ bool checked_by_scope(const bdLocals* b) {
     const ArraysCheckedScope::Checked& t = t_arrays_checked;
     return t.b != nullptr && t.b == b && t.ns == b->cyld_ns && t.alloc_elems == b->alloc_elems;
 }
+
+// Rows 1..rows-1 of t lie step bytes after the one before, rows > 0 and
+// t[0] given: every row's miss from its place or-ed together, four rows a
+// pass, with no test until the end.
+bool rows_one_after_another(double* const* t, int rows, std::uintptr_t step) {
+    const auto first = reinterpret_cast<std::uintptr_t>(t[0]);
+    const auto miss = [&](int i) {
+        return reinterpret_cast<std::uintptr_t>(t[i]) ^ (first + static_cast<std::uintptr_t>(i) * step);
+    };
+    std::uintptr_t missed = 0;
+    int i = 1;
+    for (; i + 4 <= rows; i += 4) missed |= miss(i) | miss(i + 1) | miss(i + 2) | miss(i + 3);
+    for (; i < rows; ++i) missed |= miss(i);
+    return missed == 0;
+}
+
+// has_every_array's walk, which also notes in `checked` which tables lay
+// their rows out one after another, cyld__nr doubles apart: a row in its
+// place is there, and only a table whose rows are not so laid has the rest
+// of them looked at one by one.
+bool every_array_laid_out(const bdLocals* b, ArraysCheckedScope::Checked& checked) {
+    auto* mb = const_cast<bdLocals*>(b);
+    const int rows = std::min<int>(b->cyld_ns + 1, b->alloc_elems);
+    const std::uintptr_t step = b->cyld_nr > 0 ? static_cast<std::uintptr_t>(b->cyld_nr) * sizeof(double) : 0;
+    checked.run_stride = step != 0 ? b->cyld_nr : 0;
+    std::size_t table = 0;
+    for (const auto& f : kFields) {
+        if (is_element_array(f.kind) && element_array(mb, f) == nullptr) return false;
+        if (!is_row_array(f.kind)) continue;
+        double** t = row_table(mb, f);
+        if (t == nullptr) return false;
+        const std::size_t k = table++;
+        if (rows <= 0) continue;
+        if (t[0] == nullptr) return false;
+        if (rows_one_after_another(t, rows, step)) {
+            checked.one_run.set(k, step != 0);
+            continue;
+        }
+        for (int i = 1; i < rows; ++i)
+            if (t[i] == nullptr) return false;
+    }
+    return true;
+}
 }  // namespace
 
 ArraysCheckedScope::ArraysCheckedScope(const bdLocals* b) : outer_(t_arrays_checked) {
     thread_local std::uint64_t checks = 0;
-    if (b != nullptr && has_every_array(b))
-        t_arrays_checked = {b, b->cyld_ns, b->alloc_elems, b->cyld_ns >= 0 && b->cyld_ns < b->alloc_elems,
-                            ++checks};
+    if (b == nullptr) return;
+    Checked now{b, b->cyld_ns, b->alloc_elems, b->cyld_ns >= 0 && b->cyld_ns < b->alloc_elems, 0, {}, 0};
+    if (checked_by_scope(b)) {
+        // Checked by the scope around this one, its arrays as they were then.
+        now.one_run = outer_.one_run;
+        now.run_stride = outer_.run_stride;
+    } else if (!every_array_laid_out(b, now)) {
+        return;
+    }
+    now.serial = ++checks;
+    t_arrays_checked = now;
 }
 
 ArraysCheckedScope::~ArraysCheckedScope() { t_arrays_checked = outer_; }

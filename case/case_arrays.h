@@ -5,6 +5,7 @@
 #include "halvorine2/case_data.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -85,6 +86,12 @@ public:
         // Which check this is (each scope whose check holds gets its own):
         // what a step learns of the arrays under it holds while it stands.
         std::uint64_t serial = 0;
+        // Per per-element-and-streamline table, in field order: its rows
+        // 0..ns lie one after another, run_stride doubles apart (the
+        // streamline count the check saw), as alloc_elem_matrix lays them.
+        // Found by the walk that checks the rows are there.
+        std::bitset<H2_COUNT_PARAM2> one_run;
+        int run_stride = 0;
     };
 
 private:
@@ -100,6 +107,15 @@ extern constinit thread_local ArraysCheckedScope::Checked t_arrays_checked;
 inline bool elements_checked_by_scope(const bdLocals* b) {
     const ArraysCheckedScope::Checked& t = t_arrays_checked;
     return t.b == b && t.elements_fit && b->cyld_ns == t.ns && b->alloc_elems == t.alloc_elems;
+}
+
+// The rows 0..cyld__ns of the k-th per-element-and-streamline table of b (in
+// field order) lie one after another, stride doubles apart, as the innermost
+// checked scope found them; nullptr when no scope's walk answers for b at
+// that stride.
+inline const std::bitset<H2_COUNT_PARAM2>* row_runs_checked_by_scope(const bdLocals* b, int stride) {
+    const ArraysCheckedScope::Checked& t = t_arrays_checked;
+    return elements_checked_by_scope(b) && t.run_stride == stride && stride > 0 ? &t.one_run : nullptr;
 }
 
 // True when any array of the set, a loss slot array or the grid is present.

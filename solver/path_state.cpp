@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "case/case_arrays.h"
@@ -138,7 +139,12 @@ void PathState::take(bdLocals& b) {
     if (!listed_ || listed_block_ != &b) list_runs(b);
     values_.resize(size_);
     double* out = values_.data();
-    for (const Run& r : runs_) out = std::copy_n(r.data, r.n, out);
+    // A run and the kept values never overlap: a plain copy, without the
+    // overlap and empty-run tests of a generic one (some 400 runs a take).
+    for (const Run& r : runs_) {
+        std::memcpy(out, r.data, r.n * sizeof(double));
+        out += r.n;
+    }
     for (const Table& t : tables_) {
         if (t.nr == 1)
             for (std::size_t i = 0; i < t.rows; ++i) *out++ = *t.data[i];
@@ -169,7 +175,7 @@ void PathState::forget() {
 void PathState::put_back() const {
     const double* in = values_.data();
     for (const Run& r : runs_) {
-        std::copy_n(in, r.n, r.data);
+        std::memcpy(r.data, in, r.n * sizeof(double));
         in += r.n;
     }
     for (const Table& t : tables_) {
@@ -190,20 +196,26 @@ void PathState::list_runs(bdLocals& b) {
     const std::size_t rows = static_cast<std::size_t>(b.cyld_ns) + 1;
     if (b.cyld_nr <= 0) return;
     const std::size_t nr = static_cast<std::size_t>(b.cyld_nr);
+    // The solve's check of its arrays found which tables lay their rows one
+    // after another; outside a solve each table is looked at here.
+    const auto* checked_runs = row_runs_checked_by_scope(&b, b.cyld_nr);
+    std::size_t table = 0;
     for (std::size_t k = 0; k < kFieldCount; ++k) {
         const FieldInfo& field = kFields[k];
+        const bool row_array = is_row_array(field.kind);
+        const std::size_t table_index = row_array ? table++ : 0;
         if (fields_ == PathFields::written && !kWritten[k]) continue;
         if (is_element_array(field.kind)) {
             if (double* a = element_array(&b, field); a != nullptr) {
                 runs_.push_back({a, rows});
                 size_ += rows;
             }
-        } else if (is_row_array(field.kind)) {
+        } else if (row_array) {
             double** t = row_table(&b, field);
             if (t == nullptr) continue;
             // Rows laid one after another (as the case arrays allocate
             // them) copy as one run.
-            if (rows_in_one_run(t, rows, nr)) {
+            if (checked_runs != nullptr ? checked_runs->test(table_index) : rows_in_one_run(t, rows, nr)) {
                 runs_.push_back({t[0], rows * nr});
                 size_ += rows * nr;
                 continue;

@@ -109,4 +109,54 @@ TEST_F(PathStateOfASolve, TheWrittenFieldsUndoAFailedStart) {
     check_second_solve_is_undone([](bdLocals& b) { b.elem_p2[b.cyld_ns] = 300000.0; });
 }
 
+// A host may give a table a row of its own. The solve's check of its arrays
+// notes which tables lay their rows one after another; a take under it
+// copies those as one run and the host's table row by row, and puts every
+// row back where it lies.
+class PathStateOfAHostRow : public h2::test::LiveCaseTest {};
+
+TEST_F(PathStateOfAHostRow, IsKeptAndPutBackUnderTheSolvesCheck) {
+    const h2::test::CapturedConsole console;
+    allocate(3, 2);
+    bdLocals& b = *block();
+    double own_row[2] = {1.5, 2.5};
+    // The last table, after the tables no iteration writes (which a take
+    // of the written fields passes over).
+    double* const given = b.layer_B2[2];
+    b.layer_B2[2] = own_row;
+    // Where it stands among the tables, and how many there are.
+    std::size_t host = 0, tables = 0;
+    for (const h2::FieldInfo& f : h2::kFields) {
+        if (!h2::is_row_array(f.kind)) continue;
+        if (std::string(f.member) == "layer_B2") host = tables;
+        ++tables;
+    }
+    {
+        const h2::ArraysCheckedScope scope(&b);
+        const auto* runs = h2::row_runs_checked_by_scope(&b, 2);
+        ASSERT_NE(runs, nullptr);
+        EXPECT_EQ(runs->count(), tables - 1);
+        EXPECT_FALSE(runs->test(host));
+        // Rows one double apart are not what the check looked for.
+        EXPECT_EQ(h2::row_runs_checked_by_scope(&b, 1), nullptr);
+        {
+            // A scope around the same arrays answers as the one it stands in.
+            const h2::ArraysCheckedScope inner(&b);
+            ASSERT_NE(h2::row_runs_checked_by_scope(&b, 2), nullptr);
+            EXPECT_EQ(h2::row_runs_checked_by_scope(&b, 2)->count(), tables - 1);
+        }
+        b.flow_w2[1][1] = 3.5;
+        b.flow_c2[3][0] = 4.5;
+        h2::PathState kept;
+        kept.take(b);
+        own_row[0] = own_row[1] = b.flow_w2[1][1] = b.flow_c2[3][0] = 0.0;
+        kept.put_back();
+        EXPECT_EQ(own_row[0], 1.5);
+        EXPECT_EQ(own_row[1], 2.5);
+        EXPECT_EQ(b.flow_w2[1][1], 3.5);
+        EXPECT_EQ(b.flow_c2[3][0], 4.5);
+    }
+    b.layer_B2[2] = given;
+}
+
 }  // namespace
