@@ -473,6 +473,15 @@ TEST_F(ChokeSearch, TheChargedChokeFlowIsOneTheRowCanPass) {
 // search over the whole range (speed to the search's tolerance) in fewer
 // property calls.
 TEST_F(ChokeSearch, AFirstIterationSearchBracketsTheShareOfTheRowBefore) {
+    // Solved with every row's choke searched before its root: the rows'
+    // states then repeat bit for bit. Brent's steps over the flat top of the
+    // flow end where the flow's last bits put them, so that a state moved by
+    // 1e-8 (roots found before the chokes) moves a bracketed search by a few
+    // trials either way, on some rows past the whole range's count.
+    struct BackOn {
+        ~BackOn() { h2::rows_find_roots_before_choke() = true; }
+    } back_on;
+    h2::rows_find_roots_before_choke() = false;
     bdLocals* b = solved_ten_stage_turbine();
     ASSERT_NE(b, nullptr);
     const int last = b->iter;
@@ -1032,5 +1041,139 @@ TEST_F(ChokeSearch, APathChokeSearchsMarchesSolveTheRowsTheyMeetAgainWarm) {
         EXPECT_NEAR(warm.refused.G_path, searched.refused.G_path, resolution * searched.refused.G_path);
         EXPECT_NEAR(warm.refused.Gmax, searched.refused.Gmax, resolution * searched.refused.Gmax);
         EXPECT_LT(2 * warm.calls, searched.calls);
+    }
+}
+
+// The narrow-duct path of the test above solved afresh at shares of its
+// critical flow rho* a* A, its rows finding their outlet-speed roots before
+// their choke (lean) and searching their choke first (full). Below the
+// critical flow both pass, each outlet carrying the flow isentropically
+// (loss-free ducts: rho c A = G at T = T0 - c^2/(2 cp)), the lean run in
+// fewer property calls; above it both refuse at the narrow duct and quote
+// its critical flow, with the same line for the host.
+TEST_F(DirectSolve, RootsFoundBeforeTheChokeKeepTheVerdictStateAndQuote) {
+    const double T_star = 350.0 * 2 / (kK + 1);
+    const double p_star = 2e5 * std::pow(2 / (kK + 1), kK / (kK - 1));
+    const double critical = p_star / (kR * T_star) * std::sqrt(kK * kR * T_star) * 0.4 * kPi * 0.005;
+    const double L[3] = {0.05, 0.005, 0.05};
+    struct BackOn {
+        ~BackOn() { h2::rows_find_roots_before_choke() = true; }
+    } back_on;
+    struct Run {
+        int result = -1;
+        long calls = 0;
+        h2::MarchFailure refused;
+        std::string line;
+        double c[3] = {0.0, 0.0, 0.0};
+    };
+    for (const double share : {0.5, 0.9, 0.99, 1.01, 4.0}) {
+        const double G = share * critical;
+        Run runs[2];
+        for (const bool lean : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "asked " << share << " of the critical flow, lean " << lean);
+            h2::rows_find_roots_before_choke() = lean;
+            bterm();
+            ASSERT_NE(binit(), nullptr);
+            ASSERT_TRUE(h2::test::make_mean_line_path({{0.4, 0.05}, {0.4, 0.005}, {0.4, 0.05}},
+                                                      {2e5, 350.0, G, 1.5e5}));
+            bdLocals* b = block();
+            h2::test::CountedFluid counted(b);
+            h2::test::CapturedConsole console;
+            Run& r = runs[lean ? 0 : 1];
+            r.result = bestXN();
+            r.calls = counted.calls();
+            r.refused = h2::march_failure();
+            r.line = b->err_text;
+            if (share > 1.0) {
+                EXPECT_EQ(r.result, 5);
+                EXPECT_EQ(r.refused.elem, 1);
+                EXPECT_NEAR(r.refused.Gmax, critical, 1e-4 * critical);
+                continue;
+            }
+            ASSERT_EQ(r.result, 0);
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(i);
+                const double c = b->flow_c2[i][0];
+                r.c[i] = c;
+                const double T = 350.0 - c * c / (2 * kCp);
+                const double rho = 2e5 / (kR * 350.0) * std::pow(T / 350.0, 1 / (kK - 1));
+                EXPECT_NEAR(rho * c * kPi * 0.4 * L[i], G, 1e-4 * G);
+                EXPECT_LT(c, std::sqrt(kK * kR * T));  // the subsonic root
+            }
+        }
+        SCOPED_TRACE(testing::Message() << "asked " << share << " of the critical flow");
+        EXPECT_EQ(runs[0].result, runs[1].result);
+        EXPECT_EQ(runs[0].refused.elem, runs[1].refused.elem);
+        EXPECT_NEAR(runs[0].refused.Gmax, runs[1].refused.Gmax, 1e-9 * critical);
+        EXPECT_EQ(runs[0].line, runs[1].line);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(runs[0].c[i], runs[1].c[i], 1e-6 * runs[1].c[i] + 1e-12);
+        }
+        // Well short of the critical flow no row searches its choke.
+        if (share < 0.95) {
+            EXPECT_LT(runs[0].calls, runs[1].calls);
+        }
+    }
+}
+
+// A duct of velocity coefficient 0.8 (it loses (1 - phi^2) w^2/2 of its
+// static enthalpy's drop) passes the largest flow well below the speed of
+// sound: with T = T0 - w^2/(2 cp) and the pressure of the isentrope at
+// T0 - (1/2 + (1 - phi^2)/2) w^2/cp, rho w A peaks near Mach 0.79. Asked
+// 0.98 of that flow from the state of a speed on its falling branch, just
+// below that branch's root (still subsonic) and past it, a march's row finds
+// the root below the choke, that of the closed form, with its root found
+// before its choke (its steps cross to the rising branch, or pass the speed
+// of sound and leave it to the choke search) and after it.
+TEST_F(ChokeSearch, ARootOnTheFallingBranchIsNeverKept) {
+    const double phi = 0.8;
+    const double loss = (1 - phi * phi) / 2;
+    const auto flow = [&](double w) {
+        const double T = 300.0 - w * w / (2 * kCp);
+        const double Ts = 300.0 - (0.5 + loss) * w * w / kCp;
+        return Ts > 0.0 ? 1e5 * std::pow(Ts / 300.0, kK / (kK - 1)) / (kR * T) * w * 0.1 : 0.0;
+    };
+    // The closed form's largest flow by a fine scan, its roots by bisection.
+    double w_top = 0.0;
+    for (double w = 0.0; w < 600.0; w += 1e-3) w_top = flow(w) > flow(w_top) ? w : w_top;
+    const double G = 0.98 * flow(w_top);
+    const auto root = [&](double lo, double hi) {
+        for (int k = 0; k < 100; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            ((flow(mid) < G) == (flow(lo) < G) ? lo : hi) = mid;
+        }
+        return 0.5 * (lo + hi);
+    };
+    const double rising = root(0.0, w_top);
+    const double falling = root(w_top, 400.0);
+    ASSERT_LT(falling, std::sqrt(kK * kR * (300.0 - falling * falling / (2 * kCp))));  // subsonic
+    struct BackOn {
+        bool march = h2::given_flow_march();
+        ~BackOn() {
+            h2::rows_find_roots_before_choke() = true;
+            h2::given_flow_march() = march;
+        }
+    } back_on;
+    h2::given_flow_march() = true;
+    for (const double start : {falling - 2.0, falling + 5.0}) {
+        for (const bool lean : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "from " << start << " m/s, lean " << lean);
+            h2::rows_find_roots_before_choke() = lean;
+            bterm();
+            ASSERT_NE(binit(), nullptr);
+            make();
+            bdLocals* b = block();
+            b->los_Los[1][0] = phi;
+            feed_at_rest(0.5 * G);
+            b->iter = 0;
+            ASSERT_EQ(ChaVel(1), 0);
+            b->flow_w2[1][0] = start;
+            b->elem_G1[1] = b->elem_G2[1] = G;
+            ASSERT_EQ(ChaVel(1), 0);
+            // To the root's tolerance over the range up to the choke speed (the
+            // flow's slope is small this near its top): the falling branch's
+            // root lies 28 % further on.
+            EXPECT_NEAR(b->flow_w2[1][0], rising, 1e-3 * rising);
+        }
     }
 }
