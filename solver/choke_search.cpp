@@ -2104,6 +2104,10 @@ static double continuity_start(bdLocals& b, int i, int m, double Cmax, double& r
 static double root_before_choke(bdLocals& b, int i, int m, double w_prev, double tol, double& bound) {
     const double none = std::numeric_limits<double>::quiet_NaN();
     if (b.isd_s1[i][m] == 0.0 || !(b.elem_G2[i] > 0.0) || compressor_at(b, i, m)) return none;
+    // An outlet without a state and an inlet without a density (the inlet
+    // element's first outlet) has no continuity start: its root would start
+    // at rest, where the slope steps find no descent.
+    if (b.isd_s2[i][m] == 0.0 && !(b.isd_Ro1[i][m] > 0.0)) return none;
     const double f =
         b.fluid_func(H2_FLUID_CHOKE_FLAG, 0.0, 0.0, 0.0, H2_FLUID_MAIN) == 0.0 ? kWideBound : kNarrowBound;
     const double Wup = f * std::sqrt(2 * b.isd_i1wx[i][m]);
