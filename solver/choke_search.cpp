@@ -237,6 +237,14 @@ struct ChokeMemo {
         int found_in = -1;
     };
     std::vector<SpanBound> span_bound;
+    // The rise of ln G over ln w an element without a choke flow quoted last
+    // proved at its root, the speed there and the iteration (-1: none).
+    struct Rise {
+        double rise = 0.0;
+        double w = 0.0;
+        int iter = -1;
+    };
+    std::vector<Rise> rise;
     // Whether a row of this run refused its flow or had its span's choke
     // searched: the run is at its choke, where every bound is searched.
     bool near_choke = false;
@@ -304,6 +312,7 @@ ChokeMemo& choke_memo(const bdLocals& b) {
         memo.hub_slope.assign(n, 0.0);
         memo.hub_found_in.assign(n, -1);
         memo.span_bound.assign(n, {});
+        memo.rise.assign(n, {});
         memo.near_choke = false;
         memo.last_of_kind = {};
         memo.last_share = {};
@@ -1831,10 +1840,12 @@ double chavel_residual(double w) {
 }
 
 // The last two trials of the outlet-speed root on this thread: speed and
-// relative defect.
+// relative defect, and the element and flow asked of each.
 struct SpeedTrials {
     double w[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
     double f[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    int elem[2] = {-1, -1};
+    double G[2] = {0.0, 0.0};
 };
 
 static SpeedTrials& speed_trials() {
@@ -1853,8 +1864,12 @@ static double chavel_relative_residual(double w) {
     SpeedTrials& t = speed_trials();
     t.w[1] = t.w[0];
     t.f[1] = t.f[0];
+    t.elem[1] = t.elem[0];
+    t.G[1] = t.G[0];
     t.w[0] = w;
     t.f[0] = f;
+    t.elem[0] = i;
+    t.G[0] = G;
     return f;
 }
 
@@ -1979,24 +1994,30 @@ static double outlet_speed_root(double w0, double Cmax, double tol) {
 
 // Whether the flow of element i, just solved for its outlet speed w by a
 // root whose trials were flow-only, plainly rises at w: the secant of the
-// flow G = G2 (1 - f) through two trials within kRiseSpan of w raises ln G by
-// more than kLeastRise per unit of ln w. A flow that rises at w is on the
-// rising branch below the choke speed, where the root is the only one; near
-// the choke d ln G / d ln w falls at about twice the speed's share past it
-// (d/d ln w of 1 - M^2), so over kRiseSpan the secant cannot hide the top.
-// When the root's own last two trials do not lie so close to w, one trial
-// past it is added, and one at it first where the last trial is not close
-// (the secant then also serves the closing step of close_speed_root). The
-// arrays then hold a flow-only trial.
+// flow G = G2 (1 - f) through two trials of this root within kRiseSpan of w
+// raises ln G by more than kLeastRise per unit of ln w. A flow that rises at
+// w is on the rising branch below the choke speed, where the root is the
+// only one; near the choke d ln G / d ln w falls at about twice the speed's
+// share past it (d/d ln w of 1 - M^2), so over kRiseSpan the secant cannot
+// hide the top. When the root's own last two trials do not lie so close to
+// w, a rise of more than kCarriedRise proven in the last iteration within
+// kRiseSpan of w still stands: the loss step moves a settled row's flow
+// curve far less than that margin. Else one trial past w is added, and one
+// at it first where the last trial is not close (the secant then also
+// serves the closing step of close_speed_root); the arrays then hold a
+// flow-only trial.
 constexpr double kRiseSpan = 0.01;
 constexpr double kLeastRise = 0.05;
+constexpr double kCarriedRise = 0.3;
 
-static bool flow_rises_at(double w) {
+static bool flow_rises_at(bdLocals& b, int i, double w) {
     const SpeedTrials& t = speed_trials();
+    const double G = b.elem_G2[i];
     const auto secant_rise = [&] {
         const double nan = std::numeric_limits<double>::quiet_NaN();
         const double dw = t.w[0] - t.w[1];
-        if (!(std::fabs(t.w[0] - w) <= kRiseSpan * w) || !(std::fabs(t.w[1] - w) <= kRiseSpan * w) ||
+        if (t.elem[0] != i || t.elem[1] != i || t.G[0] != G || t.G[1] != G ||
+            !(std::fabs(t.w[0] - w) <= kRiseSpan * w) || !(std::fabs(t.w[1] - w) <= kRiseSpan * w) ||
             !(dw != 0.0))
             return nan;
         const double g0 = 1.0 - t.f[0];
@@ -2004,12 +2025,24 @@ static bool flow_rises_at(double w) {
         if (!(g0 > 0.0 && g1 > 0.0)) return nan;
         return w * (std::log(g0) - std::log(g1)) / dw;
     };
-    const double rise = secant_rise();
-    if (!std::isnan(rise)) return rise > kLeastRise;
+    ChokeMemo& memo = choke_memo(b);
+    ChokeMemo::Rise& last = memo.rise[static_cast<std::size_t>(i)];
+    const auto proven = [&](double rise) {
+        if (!(rise > kLeastRise)) return false;
+        last = {rise, w, b.iter};
+        return true;
+    };
+    if (const double rise = secant_rise(); !std::isnan(rise)) return proven(rise);
+    if (last.iter >= 0 && last.iter == b.iter - 1 && last.rise > kCarriedRise &&
+        std::fabs(w - last.w) <= kRiseSpan * w) {
+        last.iter = b.iter;
+        return true;
+    }
     const FlowOnlyTrials trials;
-    if (!(std::fabs(t.w[0] - w) <= kRiseSpan * w)) (void)chavel_relative_residual(w);
+    if (!(t.elem[0] == i && t.G[0] == G && std::fabs(t.w[0] - w) <= kRiseSpan * w))
+        (void)chavel_relative_residual(w);
     (void)chavel_relative_residual(w * (1 + kWarmChokeRise));
-    return secant_rise() > kLeastRise;
+    return proven(secant_rise());
 }
 
 // The outlet speed from the previous one without a new choke search: the
@@ -2042,14 +2075,12 @@ static double root_below_last_choke(bdLocals& b, int i, int m, double w_prev, do
     outlet_relative_total(b, i, m);
     b.choke_Gmax = quoted ? Gmax : 0.0;
     sonic_trial = false;
-    // The rise is read off this root's own trials only.
-    if (!quoted) speed_trials() = {};
     const double w = [&] {
         const FlowOnlyTrials trials;
         return warm_speed_root(w_prev, Cmax, Cmax * tol);
     }();
     if (!(w <= (1 - kWarmChokeMargin) * Cmax) || sonic_trial) return std::numeric_limits<double>::quiet_NaN();
-    if (!quoted) return flow_rises_at(w) && !sonic_trial ? w : std::numeric_limits<double>::quiet_NaN();
+    if (!quoted) return flow_rises_at(b, i, w) && !sonic_trial ? w : std::numeric_limits<double>::quiet_NaN();
     const double past = w + kWarmChokeRise * Cmax;
     const bool well_subsonic = past < kSubsonicMach * b.isd_a2[i][m] && !compressor_at(b, i, m);
     if (!well_subsonic && !(choke_flow(w) < choke_flow(past)))
@@ -2118,7 +2149,6 @@ static double root_before_choke(bdLocals& b, int i, int m, double w_prev, double
     // A sonic trial passes no flow here: the root is not kept after one.
     b.choke_Gmax = 0.0;
     sonic_trial = false;
-    speed_trials() = {};
     const double w = [&] {
         const FlowOnlyTrials trials;
         if (b.isd_s2[i][m] == 0.0) {
@@ -2129,7 +2159,7 @@ static double root_before_choke(bdLocals& b, int i, int m, double w_prev, double
         const double a2 = b.isd_a2[i][m];
         return a2 > 0.0 ? warm_speed_root(w_prev, Wup, tol * a2) : none;
     }();
-    const bool kept = w > 0.0 && !sonic_trial && flow_rises_at(w) && !sonic_trial &&
+    const bool kept = w > 0.0 && !sonic_trial && flow_rises_at(b, i, w) && !sonic_trial &&
                       w <= (1 - kWarmChokeMargin) * b.isd_a2[i][m];
     if (!kept) {
         before.restore();
