@@ -473,15 +473,6 @@ TEST_F(ChokeSearch, TheChargedChokeFlowIsOneTheRowCanPass) {
 // search over the whole range (speed to the search's tolerance) in fewer
 // property calls.
 TEST_F(ChokeSearch, AFirstIterationSearchBracketsTheShareOfTheRowBefore) {
-    // Solved with every row's choke searched before its root: the rows'
-    // states then repeat bit for bit. Brent's steps over the flat top of the
-    // flow end where the flow's last bits put them, so that a state moved by
-    // 1e-8 (roots found before the chokes) moves a bracketed search by a few
-    // trials either way, on some rows past the whole range's count.
-    struct BackOn {
-        ~BackOn() { h2::rows_find_roots_before_choke() = true; }
-    } back_on;
-    h2::rows_find_roots_before_choke() = false;
     bdLocals* b = solved_ten_stage_turbine();
     ASSERT_NE(b, nullptr);
     const int last = b->iter;
@@ -1175,5 +1166,55 @@ TEST_F(ChokeSearch, ARootOnTheFallingBranchIsNeverKept) {
             // root lies 28 % further on.
             EXPECT_NEAR(b->flow_w2[1][0], rising, 1e-3 * rising);
         }
+    }
+}
+
+// The ten-stage turbine on its mean line, its rows finding their roots
+// before their choke (lean) and searching their choke first (full): with
+// the test fluid and with the loss plug-ins, passing its flow the solve
+// settles on the same state (each row's outlet speed, pressure and enthalpy
+// to 1e-9) in fewer property calls; asked past the path's choke (about
+// 2.53 and 2.60 kg/s) it refuses at the same row and quotes the same choke
+// flow within 1e-6.
+TEST_F(ChokeSearch, RowsFoundBeforeTheirChokeSettleOnTheSameStateAndQuote) {
+    struct BackOn {
+        ~BackOn() { h2::rows_find_roots_before_choke() = true; }
+    } back_on;
+    for (const bool models : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "models " << models);
+        std::vector<double> state[2];
+        long calls[2] = {0, 0};
+        for (const bool lean : {true, false}) {
+            h2::rows_find_roots_before_choke() = lean;
+            ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, models)));
+            bdLocals* b = get_bdLocals();
+            if (!models) h2::test::install_test_fluid(b);
+            h2::test::CountedFluid counted(b);
+            ASSERT_EQ(bestXN(), 0);
+            calls[lean ? 0 : 1] = counted.calls();
+            for (int i = 0; i <= b->cyld_ns; ++i)
+                for (double** field : {b->flow_w2, b->isd_p2, b->isd_i2})
+                    state[lean ? 0 : 1].push_back(field[i][0]);
+        }
+        ASSERT_EQ(state[0].size(), state[1].size());
+        for (std::size_t k = 0; k < state[0].size(); ++k)
+            EXPECT_NEAR(state[0][k], state[1][k], 1e-9 * std::fabs(state[1][k])) << k;
+        EXPECT_LT(calls[0], calls[1]);
+    }
+    struct Refused {
+        bool models;
+        double G;
+    };
+    for (const Refused c : {Refused{false, 5.2}, Refused{true, 2.8}}) {
+        SCOPED_TRACE(testing::Message() << "models " << c.models << " asked " << c.G);
+        RefusedQuote q[2];
+        for (const bool lean : {true, false}) {
+            h2::rows_find_roots_before_choke() = lean;
+            ASSERT_NO_FATAL_FAILURE(solve_refused(c.models, c.G, q[lean ? 0 : 1]));
+        }
+        EXPECT_EQ(q[1].result, 5);
+        EXPECT_EQ(q[0].result, q[1].result);
+        EXPECT_EQ(q[0].refused.elem, q[1].refused.elem);
+        EXPECT_NEAR(q[0].refused.Gmax, q[1].refused.Gmax, 1e-6 * q[1].refused.Gmax);
     }
 }
