@@ -237,6 +237,14 @@ struct ChokeMemo {
         int found_in = -1;
     };
     std::vector<SpanBound> span_bound;
+    // The rise of ln G over ln w an element without a choke flow quoted last
+    // proved at its root, the speed there and the iteration (-1: none).
+    struct Rise {
+        double rise = 0.0;
+        double w = 0.0;
+        int iter = -1;
+    };
+    std::vector<Rise> rise;
     // Whether a row of this run refused its flow or had its span's choke
     // searched: the run is at its choke, where every bound is searched.
     bool near_choke = false;
@@ -304,6 +312,7 @@ ChokeMemo& choke_memo(const bdLocals& b) {
         memo.hub_slope.assign(n, 0.0);
         memo.hub_found_in.assign(n, -1);
         memo.span_bound.assign(n, {});
+        memo.rise.assign(n, {});
         memo.near_choke = false;
         memo.last_of_kind = {};
         memo.last_share = {};
@@ -1305,6 +1314,11 @@ bool& path_marches_solve_rows_warm() {
     return warm;
 }
 
+bool& rows_find_roots_before_choke() {
+    thread_local bool first = true;
+    return first;
+}
+
 long& hub_speed_marches() {
     thread_local long marches = 0;
     return marches;
@@ -1826,10 +1840,12 @@ double chavel_residual(double w) {
 }
 
 // The last two trials of the outlet-speed root on this thread: speed and
-// relative defect.
+// relative defect, and the element and flow asked of each.
 struct SpeedTrials {
     double w[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
     double f[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    int elem[2] = {-1, -1};
+    double G[2] = {0.0, 0.0};
 };
 
 static SpeedTrials& speed_trials() {
@@ -1848,8 +1864,12 @@ static double chavel_relative_residual(double w) {
     SpeedTrials& t = speed_trials();
     t.w[1] = t.w[0];
     t.f[1] = t.f[0];
+    t.elem[1] = t.elem[0];
+    t.G[1] = t.G[0];
     t.w[0] = w;
     t.f[0] = f;
+    t.elem[0] = i;
+    t.G[0] = G;
     return f;
 }
 
@@ -1929,8 +1949,8 @@ static double slope_speed_root(double& a, double& fa, double Cmax, double eps) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-// The outlet speed at which the element passes its flow, to the same step
-// Cmax * tol as a false position over [0, Cmax]. The previous iteration's
+// The outlet speed at which the element passes its flow, to the step eps
+// (Cmax * tol, as a false position over [0, Cmax] takes). The previous iteration's
 // speed w0 is close: a Newton step on the continuity slope from it, then
 // secant steps, land within the tolerance or across the root in one or two
 // evaluations, and the Illinois steps close a sign change. Where those steps
@@ -1939,8 +1959,7 @@ static double slope_speed_root(double& a, double& fa, double Cmax, double eps) {
 // or the residual of one sign up to the ends) the search covers [0, Cmax] as
 // it stands.
 // NaN when the steps find no sign change.
-static double warm_speed_root(double w0, double Cmax, double tol) {
-    const double eps = Cmax * tol;
+static double warm_speed_root(double w0, double Cmax, double eps) {
     if (!(w0 > 0.0 && w0 < Cmax)) return std::numeric_limits<double>::quiet_NaN();
     double a = w0;
     double fa = chavel_relative_residual(a);
@@ -1969,8 +1988,61 @@ static double warm_speed_root(double w0, double Cmax, double tol) {
 
 static double outlet_speed_root(double w0, double Cmax, double tol) {
     const FlowOnlyTrials trials;
-    const double w = warm_speed_root(w0, Cmax, tol);
+    const double w = warm_speed_root(w0, Cmax, Cmax * tol);
     return std::isnan(w) ? h2::root_falsi(&chavel_relative_residual, 0.0, Cmax, tol) : w;
+}
+
+// Whether the flow of element i, just solved for its outlet speed w by a
+// root whose trials were flow-only, plainly rises at w: the secant of the
+// flow G = G2 (1 - f) through two trials of this root within kRiseSpan of w
+// raises ln G by more than kLeastRise per unit of ln w. A flow that rises at
+// w is on the rising branch below the choke speed, where the root is the
+// only one; near the choke d ln G / d ln w falls at about twice the speed's
+// share past it (d/d ln w of 1 - M^2), so over kRiseSpan the secant cannot
+// hide the top. When the root's own last two trials do not lie so close to
+// w, a rise of more than kCarriedRise proven in the last iteration within
+// kRiseSpan of w still stands: the loss step moves a settled row's flow
+// curve far less than that margin. Else one trial past w is added, and one
+// at it first where the last trial is not close (the secant then also
+// serves the closing step of close_speed_root); the arrays then hold a
+// flow-only trial.
+constexpr double kRiseSpan = 0.01;
+constexpr double kLeastRise = 0.05;
+constexpr double kCarriedRise = 0.3;
+
+static bool flow_rises_at(bdLocals& b, int i, double w) {
+    const SpeedTrials& t = speed_trials();
+    const double G = b.elem_G2[i];
+    const auto secant_rise = [&] {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double dw = t.w[0] - t.w[1];
+        if (t.elem[0] != i || t.elem[1] != i || t.G[0] != G || t.G[1] != G ||
+            !(std::fabs(t.w[0] - w) <= kRiseSpan * w) || !(std::fabs(t.w[1] - w) <= kRiseSpan * w) ||
+            !(dw != 0.0))
+            return nan;
+        const double g0 = 1.0 - t.f[0];
+        const double g1 = 1.0 - t.f[1];
+        if (!(g0 > 0.0 && g1 > 0.0)) return nan;
+        return w * (std::log(g0) - std::log(g1)) / dw;
+    };
+    ChokeMemo& memo = choke_memo(b);
+    ChokeMemo::Rise& last = memo.rise[static_cast<std::size_t>(i)];
+    const auto proven = [&](double rise) {
+        if (!(rise > kLeastRise)) return false;
+        last = {rise, w, b.iter};
+        return true;
+    };
+    if (const double rise = secant_rise(); !std::isnan(rise)) return proven(rise);
+    if (last.iter >= 0 && last.iter == b.iter - 1 && last.rise > kCarriedRise &&
+        std::fabs(w - last.w) <= kRiseSpan * w) {
+        last.iter = b.iter;
+        return true;
+    }
+    const FlowOnlyTrials trials;
+    if (!(t.elem[0] == i && t.G[0] == G && std::fabs(t.w[0] - w) <= kRiseSpan * w))
+        (void)chavel_relative_residual(w);
+    (void)chavel_relative_residual(w * (1 + kWarmChokeRise));
+    return proven(secant_rise());
 }
 
 // The outlet speed from the previous one without a new choke search: the
@@ -1987,23 +2059,113 @@ static double outlet_speed_root(double w0, double Cmax, double tol) {
 // supersonic branch lies past w = a. Closer to sonic, or on a compressor
 // row, whose slip turns the outlet with the speed, the two flows are
 // compared.
+//
+// An element that has quoted no choke flow yet (its root was found before
+// any choke search, memo Gmax infinite) has for Cmax only a bound of its
+// steps, the speed of sound at its first root: it keeps its root where its
+// own charged flow plainly rises there (flow_rises_at).
 static double root_below_last_choke(bdLocals& b, int i, int m, double w_prev, double Cmax, double tol) {
     const double Gmax = choke_memo(b).Gmax[i];
-    // A flow raised toward the last choke flow asks for the choke flow itself.
-    if (!(b.elem_G2[i] <= (1 - kWarmChokeMargin) * Gmax)) return std::numeric_limits<double>::quiet_NaN();
+    const bool quoted = std::isfinite(Gmax);
+    // A flow raised toward the last choke flow asks for the choke flow
+    // itself; so does every row of a run that met its choke.
+    if (quoted ? !(b.elem_G2[i] <= (1 - kWarmChokeMargin) * Gmax) : choke_memo(b).near_choke)
+        return std::numeric_limits<double>::quiet_NaN();
     b.lkg_elem = i;
     outlet_relative_total(b, i, m);
-    b.choke_Gmax = Gmax;
+    b.choke_Gmax = quoted ? Gmax : 0.0;
     sonic_trial = false;
     const double w = [&] {
         const FlowOnlyTrials trials;
-        return warm_speed_root(w_prev, Cmax, tol);
+        return warm_speed_root(w_prev, Cmax, Cmax * tol);
     }();
     if (!(w <= (1 - kWarmChokeMargin) * Cmax) || sonic_trial) return std::numeric_limits<double>::quiet_NaN();
+    if (!quoted) return flow_rises_at(b, i, w) && !sonic_trial ? w : std::numeric_limits<double>::quiet_NaN();
     const double past = w + kWarmChokeRise * Cmax;
     const bool well_subsonic = past < kSubsonicMach * b.isd_a2[i][m] && !compressor_at(b, i, m);
     if (!well_subsonic && !(choke_flow(w) < choke_flow(past)))
         return std::numeric_limits<double>::quiet_NaN();
+    return w;
+}
+
+// The first trial of a root from an outlet without a state: the speed that
+// carries the inlet flow through the outlet at the inlet's density
+// (continuity, G1 / (rho1 F2 Pa Fp)), below the root, as the outlet's
+// density and normal speed are lower. The inverse product, 1/velocity, would
+// start near rest and walk tens of steps to the sign change. Without an
+// opening, or with an estimate past Cmax, the root starts at rest. Returns
+// the speed and sets r to its relative defect.
+static double continuity_start(bdLocals& b, int i, int m, double Cmax, double& r) {
+    const double opening = b.isd_Ro1[i][m] * b.bld_F2[i] * b.elem_Pa[i] * b.los_Fp[i][m];
+    const double cn = opening > 0.0 ? b.elem_G1[i] / opening : 0.0;
+    double w = cn;
+    if (!(w >= 0.0 && w < Cmax)) w = 0.0;
+    // That speed is the outlet's normal speed: a turned outlet reaches it
+    // at a larger speed along its angle, the triangle's normal share at
+    // that speed tells how much larger.
+    if (w > 0.0) {
+        b.flow_w2[i][m] = w;
+        const double share = outlet_triangle_of(b, i) / w;
+        const double along = share > 0.0 ? cn / share : 0.0;
+        if (along > w && along < Cmax) {
+            r = chavel_relative_residual(along);
+            // Past the root (an outlet denser than the inlet): the plain estimate.
+            if (r > 0.0) return along;
+        }
+    }
+    r = chavel_relative_residual(w);
+    return w;
+}
+
+// The outlet speed of element i that has no choke speed of its own yet (a
+// solve's first iteration), found before its choke: the root's steps bounded
+// by the choke search's own range Wup, to the step tol times the speed of
+// sound of the outlet (above the loss-free choke speed of a turned outlet,
+// which peaks at w = a, and the loss lowers it further), from the
+// continuity start on an outlet without a state, else from the previous
+// speed. The root is kept where no trial was sonic, the root stays clear
+// below the speed of sound there (the bound its later roots keep) and its
+// flow plainly rises (flow_rises_at): then it is the one root below the
+// choke speed that the search would bound, and no flow's quote is needed.
+// A compressor row (its slip turns the outlet with the speed), a fluid
+// without entropy (no search to spare) and a root that fails any of this
+// fall back to the choke search first, with the outlet fields as they were.
+// Returns the speed, with the arrays holding the trial of a flow-only root
+// and `bound` the speed of sound at the root, or NaN.
+static double root_before_choke(bdLocals& b, int i, int m, double w_prev, double tol, double& bound) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    if (b.isd_s1[i][m] == 0.0 || !(b.elem_G2[i] > 0.0) || compressor_at(b, i, m)) return none;
+    // An outlet without a state and an inlet without a density (the inlet
+    // element's first outlet) has no continuity start: its root would start
+    // at rest, where the slope steps find no descent.
+    if (b.isd_s2[i][m] == 0.0 && !(b.isd_Ro1[i][m] > 0.0)) return none;
+    const double f =
+        b.fluid_func(H2_FLUID_CHOKE_FLAG, 0.0, 0.0, 0.0, H2_FLUID_MAIN) == 0.0 ? kWideBound : kNarrowBound;
+    const double Wup = f * std::sqrt(2 * b.isd_i1wx[i][m]);
+    if (!(Wup > 0.0)) return none;
+    OutletTrialFields before(b, i, m);
+    b.lkg_elem = i;
+    outlet_relative_total(b, i, m);
+    // A sonic trial passes no flow here: the root is not kept after one.
+    b.choke_Gmax = 0.0;
+    sonic_trial = false;
+    const double w = [&] {
+        const FlowOnlyTrials trials;
+        if (b.isd_s2[i][m] == 0.0) {
+            double fa = 0.0;
+            double a = continuity_start(b, i, m, Wup, fa);
+            return slope_speed_root(a, fa, Wup, tol * b.isd_a2[i][m]);
+        }
+        const double a2 = b.isd_a2[i][m];
+        return a2 > 0.0 ? warm_speed_root(w_prev, Wup, tol * a2) : none;
+    }();
+    const bool kept = w > 0.0 && !sonic_trial && flow_rises_at(b, i, w) && !sonic_trial &&
+                      w <= (1 - kWarmChokeMargin) * b.isd_a2[i][m];
+    if (!kept) {
+        before.restore();
+        return none;
+    }
+    bound = b.isd_a2[i][m];
     return w;
 }
 
@@ -2012,36 +2174,10 @@ static double root_below_last_choke(bdLocals& b, int i, int m, double w_prev, do
 // root from the previous speed w_prev.
 static void chavel_cold(bdLocals& b, int i, int m, double w_prev, double Cmax, double tol) {
     if (b.isd_s2[i][m] == 0.0) {
-        // No outlet state yet (or no entropy): scan up to Cmax for a sign change.
-        // The scan starts at the speed that carries the inlet flow through the
-        // outlet at the inlet's density (continuity, G1 / (rho1 F2 Pa Fp)):
-        // below the root, as the outlet's density and normal speed are
-        // lower. The inverse product, 1/velocity, would start near rest and
-        // walk tens of steps to the sign change. Without an opening, or with
-        // an estimate past Cmax, the scan starts at rest.
-        const double opening = b.isd_Ro1[i][m] * b.bld_F2[i] * b.elem_Pa[i] * b.los_Fp[i][m];
-        const double cn = opening > 0.0 ? b.elem_G1[i] / opening : 0.0;
-        double w = cn;
-        if (!(w >= 0.0 && w < Cmax)) w = 0.0;
-        // That speed is the outlet's normal speed: a turned outlet reaches it
-        // at a larger speed along its angle, the triangle's normal share at
-        // that speed tells how much larger.
+        // No outlet state yet (or no entropy): scan up to Cmax for a sign
+        // change, from the continuity start.
         double r_prev = 0.0;
-        bool started = false;
-        if (w > 0.0) {
-            b.flow_w2[i][m] = w;
-            const double share = outlet_triangle_of(b, i) / w;
-            const double along = share > 0.0 ? cn / share : 0.0;
-            if (along > w && along < Cmax) {
-                r_prev = chavel_relative_residual(along);
-                // Past the root (an outlet denser than the inlet): the plain estimate.
-                if (r_prev > 0.0) {
-                    w = along;
-                    started = true;
-                }
-            }
-        }
-        if (!started) r_prev = chavel_relative_residual(w);
+        double w = continuity_start(b, i, m, Cmax, r_prev);
         // From the start the continuity slope closes the root in a few trials,
         // where the scan's steps and a false position over the step that
         // crosses it took up to twice as many; the state is then that of the
@@ -2186,9 +2322,27 @@ int ChaVel(int i) {
     const double w_warm = warm ? root_below_last_choke(b, i, m, w_start, memo.Cmax[i], tol)
                                : std::numeric_limits<double>::quiet_NaN();
     if (!std::isnan(w_warm) && w_prev > 0.0) memo.last_move = {i, b.iter, w_warm / w_prev};
+    // Without a choke speed of its own, a row of the direct task's march
+    // tries its root first: a march reads a row's choke flow only where the
+    // row refuses its flow. Called alone, ChaVel leaves the choke flow.
+    const bool first = !warm && b.IP <= 1 && h2::given_flow_march() && !memo.near_choke &&
+                       h2::rows_find_roots_before_choke();
+    const bool scanned = b.isd_s2[i][m] == 0.0;
+    double bound = 0.0;
+    const double w_first = first && std::isnan(w_warm) ? root_before_choke(b, i, m, w_prev, tol, bound)
+                                                       : std::numeric_limits<double>::quiet_NaN();
     if (!std::isnan(w_warm)) {
         b.flow_w2[i][m] = w_warm;
         b.delta[i] = chavel_relative_residual(w_warm);
+    } else if (!std::isnan(w_first)) {
+        // No choke flow quoted: a later iteration's root near its bound, or
+        // a refusal, searches it.
+        memo.Cmax[i] = bound;
+        memo.Gmax[i] = std::numeric_limits<double>::infinity();
+        b.flow_w2[i][m] = w_first;
+        b.delta[i] = chavel_relative_residual(w_first);
+        // A root from an outlet without a state counts as the scan's.
+        if (scanned) b.delta[i] = kScanDefect;
     } else {
         const double Cmax = findGmax(i);
         if (Cmax < 0.0) {

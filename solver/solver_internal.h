@@ -205,6 +205,18 @@ bool& speed_root_follows_moves();
 // Both give each march the same verdict and the path the same choke flow.
 bool& path_marches_solve_rows_warm();
 
+// Whether the rows of this thread's direct mean-line marches that have no
+// choke speed of their own yet (a solve's first iteration) find their
+// outlet-speed root first, bounded by their choke search's range, and keep
+// it without a choke search where no trial was sonic and the flow plainly
+// rises at the root (true, the default); a row whose root does not, every
+// compressor row, every row of a run that met its choke, and every row when
+// off, searches its choke first. A row kept so quotes no choke flow until a
+// root of its own comes near its bound. Both reach the same converged state
+// within the root's tolerance, with the same verdicts and quotes within the
+// quote's.
+bool& rows_find_roots_before_choke();
+
 // While one lives, the per-streamline marches of an expanding turbine row
 // (without loss models in the march) leave out the outlet entropy and static
 // temperature of each streamline: a hub speed search needs the radii and

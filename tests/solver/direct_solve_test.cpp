@@ -1034,3 +1034,187 @@ TEST_F(ChokeSearch, APathChokeSearchsMarchesSolveTheRowsTheyMeetAgainWarm) {
         EXPECT_LT(2 * warm.calls, searched.calls);
     }
 }
+
+// The narrow-duct path of the test above solved afresh at shares of its
+// critical flow rho* a* A, its rows finding their outlet-speed roots before
+// their choke (lean) and searching their choke first (full). Below the
+// critical flow both pass, each outlet carrying the flow isentropically
+// (loss-free ducts: rho c A = G at T = T0 - c^2/(2 cp)), the lean run in
+// fewer property calls; above it both refuse at the narrow duct and quote
+// its critical flow, with the same line for the host.
+TEST_F(DirectSolve, RootsFoundBeforeTheChokeKeepTheVerdictStateAndQuote) {
+    const double T_star = 350.0 * 2 / (kK + 1);
+    const double p_star = 2e5 * std::pow(2 / (kK + 1), kK / (kK - 1));
+    const double critical = p_star / (kR * T_star) * std::sqrt(kK * kR * T_star) * 0.4 * kPi * 0.005;
+    const double L[3] = {0.05, 0.005, 0.05};
+    struct BackOn {
+        ~BackOn() { h2::rows_find_roots_before_choke() = true; }
+    } back_on;
+    struct Run {
+        int result = -1;
+        long calls = 0;
+        h2::MarchFailure refused;
+        std::string line;
+        double c[3] = {0.0, 0.0, 0.0};
+    };
+    for (const double share : {0.5, 0.9, 0.99, 1.01, 4.0}) {
+        const double G = share * critical;
+        Run runs[2];
+        for (const bool lean : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "asked " << share << " of the critical flow, lean " << lean);
+            h2::rows_find_roots_before_choke() = lean;
+            bterm();
+            ASSERT_NE(binit(), nullptr);
+            ASSERT_TRUE(h2::test::make_mean_line_path({{0.4, 0.05}, {0.4, 0.005}, {0.4, 0.05}},
+                                                      {2e5, 350.0, G, 1.5e5}));
+            bdLocals* b = block();
+            h2::test::CountedFluid counted(b);
+            h2::test::CapturedConsole console;
+            Run& r = runs[lean ? 0 : 1];
+            r.result = bestXN();
+            r.calls = counted.calls();
+            r.refused = h2::march_failure();
+            r.line = b->err_text;
+            if (share > 1.0) {
+                EXPECT_EQ(r.result, 5);
+                EXPECT_EQ(r.refused.elem, 1);
+                EXPECT_NEAR(r.refused.Gmax, critical, 1e-4 * critical);
+                continue;
+            }
+            ASSERT_EQ(r.result, 0);
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(i);
+                const double c = b->flow_c2[i][0];
+                r.c[i] = c;
+                const double T = 350.0 - c * c / (2 * kCp);
+                const double rho = 2e5 / (kR * 350.0) * std::pow(T / 350.0, 1 / (kK - 1));
+                EXPECT_NEAR(rho * c * kPi * 0.4 * L[i], G, 1e-4 * G);
+                EXPECT_LT(c, std::sqrt(kK * kR * T));  // the subsonic root
+            }
+        }
+        SCOPED_TRACE(testing::Message() << "asked " << share << " of the critical flow");
+        EXPECT_EQ(runs[0].result, runs[1].result);
+        EXPECT_EQ(runs[0].refused.elem, runs[1].refused.elem);
+        EXPECT_NEAR(runs[0].refused.Gmax, runs[1].refused.Gmax, 1e-9 * critical);
+        EXPECT_EQ(runs[0].line, runs[1].line);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(runs[0].c[i], runs[1].c[i], 1e-6 * runs[1].c[i] + 1e-12);
+        }
+        // Well short of the critical flow no row searches its choke.
+        if (share < 0.95) {
+            EXPECT_LT(runs[0].calls, runs[1].calls);
+        }
+    }
+}
+
+// A duct of velocity coefficient 0.8 (it loses (1 - phi^2) w^2/2 of its
+// static enthalpy's drop) passes the largest flow well below the speed of
+// sound: with T = T0 - w^2/(2 cp) and the pressure of the isentrope at
+// T0 - (1/2 + (1 - phi^2)/2) w^2/cp, rho w A peaks near Mach 0.79. Asked
+// 0.98 of that flow from the state of a speed on its falling branch, just
+// below that branch's root (still subsonic) and past it, a march's row finds
+// the root below the choke, that of the closed form, with its root found
+// before its choke (its steps cross to the rising branch, or pass the speed
+// of sound and leave it to the choke search) and after it.
+TEST_F(ChokeSearch, ARootOnTheFallingBranchIsNeverKept) {
+    const double phi = 0.8;
+    const double loss = (1 - phi * phi) / 2;
+    const auto flow = [&](double w) {
+        const double T = 300.0 - w * w / (2 * kCp);
+        const double Ts = 300.0 - (0.5 + loss) * w * w / kCp;
+        return Ts > 0.0 ? 1e5 * std::pow(Ts / 300.0, kK / (kK - 1)) / (kR * T) * w * 0.1 : 0.0;
+    };
+    // The closed form's largest flow by a fine scan, its roots by bisection.
+    double w_top = 0.0;
+    for (double w = 0.0; w < 600.0; w += 1e-3) w_top = flow(w) > flow(w_top) ? w : w_top;
+    const double G = 0.98 * flow(w_top);
+    const auto root = [&](double lo, double hi) {
+        for (int k = 0; k < 100; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            ((flow(mid) < G) == (flow(lo) < G) ? lo : hi) = mid;
+        }
+        return 0.5 * (lo + hi);
+    };
+    const double rising = root(0.0, w_top);
+    const double falling = root(w_top, 400.0);
+    ASSERT_LT(falling, std::sqrt(kK * kR * (300.0 - falling * falling / (2 * kCp))));  // subsonic
+    struct BackOn {
+        bool march = h2::given_flow_march();
+        ~BackOn() {
+            h2::rows_find_roots_before_choke() = true;
+            h2::given_flow_march() = march;
+        }
+    } back_on;
+    h2::given_flow_march() = true;
+    for (const double start : {falling - 2.0, falling + 5.0}) {
+        for (const bool lean : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "from " << start << " m/s, lean " << lean);
+            h2::rows_find_roots_before_choke() = lean;
+            bterm();
+            ASSERT_NE(binit(), nullptr);
+            make();
+            bdLocals* b = block();
+            b->los_Los[1][0] = phi;
+            feed_at_rest(0.5 * G);
+            b->iter = 0;
+            ASSERT_EQ(ChaVel(1), 0);
+            b->flow_w2[1][0] = start;
+            b->elem_G1[1] = b->elem_G2[1] = G;
+            ASSERT_EQ(ChaVel(1), 0);
+            // To the root's tolerance over the range up to the choke speed (the
+            // flow's slope is small this near its top): the falling branch's
+            // root lies 28 % further on.
+            EXPECT_NEAR(b->flow_w2[1][0], rising, 1e-3 * rising);
+        }
+    }
+}
+
+// The ten-stage turbine on its mean line, its rows finding their roots
+// before their choke (lean) and searching their choke first (full): with
+// the test fluid and with the loss plug-ins, passing its flow the solve
+// settles on the same state (each row's outlet speed, pressure and enthalpy
+// to 1e-9) in fewer property calls; asked past the path's choke (about
+// 2.53 and 2.60 kg/s) it refuses at the same row and quotes the same choke
+// flow within 1e-6.
+TEST_F(ChokeSearch, RowsFoundBeforeTheirChokeSettleOnTheSameStateAndQuote) {
+    struct BackOn {
+        ~BackOn() { h2::rows_find_roots_before_choke() = true; }
+    } back_on;
+    for (const bool models : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "models " << models);
+        std::vector<double> state[2];
+        long calls[2] = {0, 0};
+        for (const bool lean : {true, false}) {
+            h2::rows_find_roots_before_choke() = lean;
+            ASSERT_TRUE(h2::test::load_case_text(h2::test::ten_stage_turbine_text(1, models)));
+            bdLocals* b = get_bdLocals();
+            if (!models) h2::test::install_test_fluid(b);
+            h2::test::CountedFluid counted(b);
+            ASSERT_EQ(bestXN(), 0);
+            calls[lean ? 0 : 1] = counted.calls();
+            for (int i = 0; i <= b->cyld_ns; ++i)
+                for (double** field : {b->flow_w2, b->isd_p2, b->isd_i2})
+                    state[lean ? 0 : 1].push_back(field[i][0]);
+        }
+        ASSERT_EQ(state[0].size(), state[1].size());
+        for (std::size_t k = 0; k < state[0].size(); ++k)
+            EXPECT_NEAR(state[0][k], state[1][k], 1e-9 * std::fabs(state[1][k])) << k;
+        EXPECT_LT(calls[0], calls[1]);
+    }
+    struct Refused {
+        bool models;
+        double G;
+    };
+    for (const Refused c : {Refused{false, 5.2}, Refused{true, 2.8}}) {
+        SCOPED_TRACE(testing::Message() << "models " << c.models << " asked " << c.G);
+        RefusedQuote q[2];
+        for (const bool lean : {true, false}) {
+            h2::rows_find_roots_before_choke() = lean;
+            ASSERT_NO_FATAL_FAILURE(solve_refused(c.models, c.G, q[lean ? 0 : 1]));
+        }
+        EXPECT_EQ(q[1].result, 5);
+        EXPECT_EQ(q[0].result, q[1].result);
+        EXPECT_EQ(q[0].refused.elem, q[1].refused.elem);
+        EXPECT_NEAR(q[0].refused.Gmax, q[1].refused.Gmax, 1e-6 * q[1].refused.Gmax);
+    }
+}
