@@ -1071,7 +1071,8 @@ bool& tubes_tried_sub_stepped() {
 // A converged run whose stored span misses its flow so (the example stage at
 // half its flow carried 1.168 and 1.104 of it on 9 and 17 streamlines, a
 // hub tube and a half too much) is not taken as it stands: each element that
-// misses is marched again at the converged state with its fast-changing
+// misses is marched again (on the state of an iteration that carries charged
+// losses, and once more at the converged state) with its fast-changing
 // tubes sub-stepped, and where that march carries its flow within the same
 // share the element keeps the sub-steps for the rest of the solve, which
 // iterates on. True when an element was so switched. The trial march is put
@@ -1082,10 +1083,11 @@ bool& tubes_tried_sub_stepped() {
 // ten-stage turbine of the benches carries 1.068 of its last rotor's flow on
 // five streamlines single stepped, 1.034 sub-stepped: that rotor is switched,
 // and the power on five streamlines moves from 0.53 % to 0.23 % above the
-// answer at 25 at the cost of four more iterations. Direct tasks only: an inverse
+// answer at 25; switched in its second iteration, the run converges in as
+// many iterations as on nine streamlines. Direct tasks only: an inverse
 // task's search solves its elements at the speeds it tries, not by the hub
 // speed search the trial runs. `tried` holds the elements tried in this
-// solve.
+// solve at that stage (while the iteration settles, or once converged).
 bool sub_step_misplaced_tubes(bdLocals& b, std::vector<bool>& tried) {
     h2::ResolvedElements& resolved = h2::resolved_elements();
     const int tubes = b.cyld_nr - 1;
@@ -1245,6 +1247,7 @@ int solve(bdLocals& b) {
         double move = kNoMove;
     } quoted;
     std::vector<bool> tried_tubes;
+    std::vector<bool> tried_while_settling;
     for (; it <= b.IGM; ++it) {
         march_terms.forget();
         h2::MarchFailure refused;
@@ -1413,6 +1416,17 @@ int solve(bdLocals& b) {
             }
             return kDiverged;
         }
+        // A row whose tubes miss their flow is tried sub-stepped as soon as
+        // the march carries charged losses, not once the run has settled on
+        // its single steps: a switch at convergence starts the loss iteration
+        // over from a power moved by a few tenths of a per cent. From the
+        // second iteration on the share a span carries hardly moves (the
+        // benches' turbine's last rotor on five streamlines: 1.076, 1.068,
+        // 1.068 of its flow), the first march's losses being only the start's
+        // (1.180). A trial whose sub-steps do not close is tried once more on
+        // the converged state.
+        if (verdict != 1 && it >= 2 && !design && h2::march_failure().elem < 0)
+            sub_step_misplaced_tubes(b, tried_while_settling);
         if (verdict == 1 && !design && sub_step_misplaced_tubes(b, tried_tubes)) continue;
         if (verdict == 1) break;
         if (verdict == -1) {

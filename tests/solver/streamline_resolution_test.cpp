@@ -454,6 +454,36 @@ TEST_F(StreamlineResolution, ShorterBladesConvergeFromFiveStreamlines) {
     EXPECT_LT(std::fabs(power[9] - power[25]), std::fabs(power[5] - power[25]));
 }
 
+// A row whose tubes miss their flow is switched to sub-steps while the loss
+// iteration settles, not after it has converged on single steps: a switch
+// there moves the power by some tenths of a per cent and starts the loss
+// iteration over. The benches' turbine on five streamlines, whose last rotor
+// single stepped passes 6.8 % over its flow, more than a quarter tube, and is
+// switched, converges in no more loss iterations than the same run held to
+// single steps, nor than nine streamlines, which switch no row.
+TEST_F(StreamlineResolution, ASubSteppedRowCostsNoLossIterations) {
+    const auto iterations = [&](int ni) {
+        std::string text;
+        EXPECT_EQ(solve_text(h2::test::ten_stage_turbine_text(ni, true), &text), 0) << text;
+        const bdLocals& b = *get_bdLocals();
+        const int iter = b.iter;
+        EXPECT_EQ(h2::resolved_elements().has(b.cyld_ns), ni == 5) << ni << " streamlines";
+        EXPECT_EQ(free_probdata(), 0);
+        return iter;
+    };
+    int single_stepped = 0;
+    {
+        const h2::NoResolvedFallbackScope single_steps;
+        std::string text;
+        ASSERT_EQ(solve_text(h2::test::ten_stage_turbine_text(5, true), &text), 0) << text;
+        single_stepped = get_bdLocals()->iter;
+        EXPECT_EQ(free_probdata(), 0);
+    }
+    const int five = iterations(5);
+    EXPECT_LE(five, single_stepped);
+    EXPECT_LE(five, iterations(9));
+}
+
 // The same turbine asked for 16 kg/s, a third more than it runs at: a rotor
 // of the middle stages cannot pass the flow. The run names it and its choke
 // flow, below the flow asked, and prints no failure value as a pressure or
