@@ -505,7 +505,10 @@ void settle_inlet_static(bdLocals& b, int i, int n, int j, double* c_scaled, dou
     const double cu = b.flow_c1u[n][j];
     const double kept = c_scaled != nullptr ? *c_scaled : 0.0;
     const auto speed = [&] {
-        b.flow_c1s[n][j] = std::hypot(b.flow_c1r[n][j], b.flow_c1z[n][j]);
+        // On an axis the length is the other component's magnitude, exactly
+        // as std::hypot gives it, without its call.
+        const double r = b.flow_c1r[n][j], z = b.flow_c1z[n][j];
+        b.flow_c1s[n][j] = r == 0.0 ? std::fabs(z) : (z == 0.0 ? std::fabs(r) : std::hypot(r, z));
         b.flow_c1[n][j] = h2::plane_length(cu, b.flow_c1s[n][j]);
         return b.flow_c1[n][j];
     };
