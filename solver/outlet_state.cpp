@@ -261,7 +261,8 @@ void outlet_state(bdLocals& b, int i, bool turbine, bool compressor) {
     }
 }
 
-// B: flows of the elements up to the next stator (0: none follows).
+// B: flows of the elements up to the next stator (0 where a rotor or the
+// outlet comes first).
 void flows_to_next_stator(bdLocals& b, int i, int stator) {
     side_flow_calc(i);
     const int k = stator != 0 ? stator : i + 1;
@@ -300,7 +301,8 @@ void separation(bdLocals& b, int i, double* y) {
     *y = y1;
 }
 
-// C: flows of the next blade row, stator the next stator (0: none follows).
+// C: flows of the next blade row; stator is the next stator (0 where a rotor
+// or the outlet comes first).
 void flows_of_next_row(bdLocals& b, int i, int stator, bool turbine, bool compressor, double* y) {
     const bool expanding = h2::is_expanding(b);
     // The next rotor counts only where no stator follows.
@@ -344,7 +346,7 @@ void flows_of_next_row(bdLocals& b, int i, int stator, bool turbine, bool compre
 }
 
 // D: inlet state and velocity triangle of element i + 1 on every streamline;
-// stator_follows when a stator row lies downstream of i.
+// stator_follows when a stator comes downstream of i before any rotor.
 void next_inlet(bdLocals& b, int i, bool stator_follows, bool turbine) {
     const int n = i + 1;
     const int mid = h2::mid_stream(b);
