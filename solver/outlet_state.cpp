@@ -42,10 +42,12 @@ bool has_blades(const bdLocals& b, int k) {
 }
 
 // Tip leakage rise of rotor i on the blade flow this march left at its
-// outlet, the row terms added.
-double march_tip_leak_rise(const bdLocals& b, int i) {
-    const double dh = h2::rotor_row_terms(b, i);
-    std::vector<double> h0(static_cast<std::size_t>(b.cyld_nr));
+// outlet, the row terms dh (rotor_row_terms) added.
+double march_tip_leak_rise(const bdLocals& b, int i, double dh) {
+    // The span's total enthalpies, in a row kept by the thread: the
+    // completion runs for every element of every march.
+    thread_local std::vector<double> h0;
+    h0.resize(static_cast<std::size_t>(b.cyld_nr));
     for (int j = 0; j < b.cyld_nr; ++j) {
         const double c2u = b.flow_c2u[i][j], c2s = b.flow_c2s[i][j];
         h0[static_cast<std::size_t>(j)] = b.isd_i2[i][j] + dh + (c2u * c2u + c2s * c2s) / 2;
@@ -124,12 +126,20 @@ void outlet_state(bdLocals& b, int i, bool turbine, bool compressor) {
     // The loss step decides whether the tip leakage mixes back (a rise of 0
     // keeps it apart) and to which pressure; its enthalpy rise follows from
     // this march's blade flow, so that the mix conserves energy.
-    if (turbine && rotor && b.elem_dIr[i] != 0.0) b.elem_dIr[i] = march_tip_leak_rise(b, i);
+    // The row terms and the leakage's rise are the element's: one lift of a
+    // turbine rotor's outlet for all its streamlines.
+    double rise = 0.0;
+    if (turbine && rotor) {
+        const double row_terms = h2::rotor_row_terms(b, i);
+        if (b.elem_dIr[i] != 0.0) b.elem_dIr[i] = march_tip_leak_rise(b, i, row_terms);
+        rise = row_terms + b.elem_dIr[i];  // turbine_rotor_outlet_rise
+    }
     const h2::ResidualAnswers& residual = h2::last_residual_answers();
     OutletAnswers& kept = outlet_answers();
     kept.site = h2::AnswerSite::at(b, i);
-    kept.Ro2.assign(static_cast<std::size_t>(b.cyld_nr), {});
-    kept.p2x.assign(static_cast<std::size_t>(b.cyld_nr), {});
+    // Every streamline's answers are written below.
+    kept.Ro2.resize(static_cast<std::size_t>(b.cyld_nr));
+    kept.p2x.resize(static_cast<std::size_t>(b.cyld_nr));
     // What the span march left in place asked at its outlets: the blade
     // flow's state, before anything mixes into it.
     // (A single streamline has no span to march.)
@@ -174,7 +184,6 @@ void outlet_state(bdLocals& b, int i, bool turbine, bool compressor) {
         if (turbine) {
             b.isd_i2r[i][j] = i2;
             if (rotor) {
-                const double rise = h2::turbine_rotor_outlet_rise(b, i);
                 i2 += rise;
                 p2 += b.elem_dPr[i] + b.elem_dPdu[i];
                 if ((rise != 0.0 || p2 != p_blade) &&
@@ -252,10 +261,10 @@ void outlet_state(bdLocals& b, int i, bool turbine, bool compressor) {
     }
 }
 
-// B: flows of the elements up to the next stator.
-void flows_to_next_stator(bdLocals& b, int i) {
+// B: flows of the elements up to the next stator (0 where a rotor or the
+// outlet comes first).
+void flows_to_next_stator(bdLocals& b, int i, int stator) {
     side_flow_calc(i);
-    const int stator = next_stator(i);
     const int k = stator != 0 ? stator : i + 1;
     for (int m = i + 1; m < k; ++m) {
         b.elem_G1[m] = b.elem_G2[m - 1] + b.elem_Gotb2[m - 1];
@@ -292,11 +301,12 @@ void separation(bdLocals& b, int i, double* y) {
     *y = y1;
 }
 
-// C: flows of the next blade row.
-void flows_of_next_row(bdLocals& b, int i, bool turbine, bool compressor, double* y) {
+// C: flows of the next blade row; stator is the next stator (0 where a rotor
+// or the outlet comes first).
+void flows_of_next_row(bdLocals& b, int i, int stator, bool turbine, bool compressor, double* y) {
     const bool expanding = h2::is_expanding(b);
-    const int stator = next_stator(i);
-    const int rotor = next_rotor(i);
+    // The next rotor counts only where no stator follows.
+    const int rotor = stator == 0 ? next_rotor(i) : 0;
     if (turbine || b.elem_stagType[i] == h2::kKindHeatExchanger || (expanding && i == 0)) {
         if (stator != 0) {
             const int r = stator;
@@ -335,8 +345,9 @@ void flows_of_next_row(bdLocals& b, int i, bool turbine, bool compressor, double
     if (stator == 0 && rotor == 0 && !has_blades(b, i + 1)) b.elem_G2[i + 1] = b.elem_G1[i + 1];
 }
 
-// D: inlet state and velocity triangle of element i + 1 on every streamline.
-void next_inlet(bdLocals& b, int i, bool turbine) {
+// D: inlet state and velocity triangle of element i + 1 on every streamline;
+// stator_follows when a stator comes downstream of i before any rotor.
+void next_inlet(bdLocals& b, int i, bool stator_follows, bool turbine) {
     const int n = i + 1;
     const int mid = h2::mid_stream(b);
     const bool dump = i > 0 && h2::velocity_dump(b, i);  // the inlet never dumps its velocity
@@ -347,7 +358,7 @@ void next_inlet(bdLocals& b, int i, bool turbine) {
     const double kind = b.elem_stagType[i];
     const bool plain_scaling = b.cyld_VART < 10 || b.elem_stagType[n] == h2::kKindHeatExchanger;
     const double area_ratio = b.bld_l2[i] * b.bld_d2[i] / (b.bld_l1[n] * b.bld_d1[n]);
-    const bool shift = turbine && next_stator(i) != 0 && b.Ksep[i] != 0.0;
+    const bool shift = b.Ksep[i] != 0.0 && turbine && stator_follows;
     // What the completion of this outlet asked, where the inlet is the same state.
     const OutletAnswers& kept = outlet_answers();
     const bool completed = kept.site.is(b, i) && kept.Ro2.size() >= static_cast<std::size_t>(b.cyld_nr);
@@ -496,7 +507,10 @@ void settle_inlet_static(bdLocals& b, int i, int n, int j, double* c_scaled, dou
     const double cu = b.flow_c1u[n][j];
     const double kept = c_scaled != nullptr ? *c_scaled : 0.0;
     const auto speed = [&] {
-        b.flow_c1s[n][j] = std::hypot(b.flow_c1r[n][j], b.flow_c1z[n][j]);
+        // On an axis the length is the other component's magnitude, exactly
+        // as std::hypot gives it, without its call.
+        const double r = b.flow_c1r[n][j], z = b.flow_c1z[n][j];
+        b.flow_c1s[n][j] = r == 0.0 ? std::fabs(z) : (z == 0.0 ? std::fabs(r) : std::hypot(r, z));
         b.flow_c1[n][j] = h2::plane_length(cu, b.flow_c1s[n][j]);
         return b.flow_c1[n][j];
     };
@@ -527,8 +541,11 @@ void settle_inlet_static(bdLocals& b, int i, int n, int j, double* c_scaled, dou
         }
         if (settled && state(speed())) return;
         *c_scaled = kept;
+        state(speed());
+        return;
     }
-    state(speed());
+    // The speed stands as given.
+    state(c_given);
 }
 
 bool carries_totals(const bdLocals& b, int i) {
@@ -537,7 +554,8 @@ bool carries_totals(const bdLocals& b, int i) {
     if (q == 1 && b.elem_Iotb2[i] != 0.0) return false;
     if ((q == 0 || q == -1) && Gotb2 > 0.0) return false;
     if (i > 0 && velocity_dump(b, i)) return false;
-    return !(turbine_row(b, i, mid_stream(b)) && next_stator(i) != 0 && b.Ksep[i] != 0.0);
+    // Without separated moisture the row's kind and what follows it do not count.
+    return !(b.Ksep[i] != 0.0 && turbine_row(b, i, mid_stream(b)) && next_stator(i) != 0);
 }
 
 double rotor_row_terms(const bdLocals& b, int i) {
@@ -586,8 +604,9 @@ void complete_elem_state(int i, double* y) {
     const bool compressor = !turbine && h2::compressor_row(b, i, mid);
     if (b.elem_stagType[i] != h2::kKindHeatExchanger) outlet_state(b, i, turbine, compressor);
     if (i >= b.cyld_ns) return;
-    flows_to_next_stator(b, i);
-    flows_of_next_row(b, i, turbine, compressor, y);
-    next_inlet(b, i, turbine);
+    const int stator = next_stator(i);
+    flows_to_next_stator(b, i, stator);
+    flows_of_next_row(b, i, stator, turbine, compressor, y);
+    next_inlet(b, i, stator != 0, turbine);
 }
 }

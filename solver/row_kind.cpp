@@ -27,7 +27,8 @@ bool compressor_row(const bdLocals& b, int i, int j) {
 bool velocity_dump(const bdLocals& b, int i) {
     if (!is_expanding(b)) return false;
     if (is_rotor(b, i)) return i > 0 && b.elem_NSEGM[i - 1] < 0.0;
-    return is_stator(b, i) && next_rotor(i) == 0 && b.elem_NSEGM[i] < 0.0;
+    // The plenum first: most stators are none, and need no walk downstream.
+    return is_stator(b, i) && b.elem_NSEGM[i] < 0.0 && next_rotor(i) == 0;
 }
 
 }  // namespace h2

@@ -106,6 +106,86 @@ TEST_F(SideFlowOutlet, AGivenStateBecomesTheNextInletsTotals) {
     }
 }
 
+// A radial exit of a design task hands its swirl across a vaneless gap to
+// the next inlet's radius: angular momentum is kept (c1u r1 = c2u r2), the
+// meridional speed passes as it is, and the totals and entropy carry. The
+// inlet's static state then lies on the carried isentrope at its own speed:
+// h1 = h0 - c1^2/2 and, on the perfect gas, p1 = p0 (h1/h0)^(k/(k-1)) and
+// rho1 = p1 / (R h1/cp). An inlet at the exit's own radius keeps the exit's
+// static state.
+TEST_F(SideFlowOutlet, AVanelessGapKeepsTheAngularMomentumAndTheTotals) {
+    bdLocals* b = block();
+    b->cyld_VART = 1;  // a design task: the gap takes the exit's meridional speed as it is
+    b->elem_sectType[kOut] = h2::kSectRadial;
+    b->cas_cosT2[kOut][0] = 0.0;  // radial outflow
+    b->cas_sinT2[kOut][0] = 1.0;
+    b->flow_r2[kOut][0] = 0.1;
+    const double cm = 100.0, cu2 = 200.0, i2 = kCp * 500.0;
+    const double h0 = i2 + (cm * cm + cu2 * cu2) / 2.0;
+    const double p0 = 2e5 * std::pow(h0 / i2, kK / (kK - 1.0));
+    const double R = h2::test::TestFluid{}.R;
+    for (const double r1 : {0.1, 0.2, 0.25}) {
+        SCOPED_TRACE(r1);
+        b->flow_c2s[kOut][0] = cm;
+        b->flow_c2u[kOut][0] = cu2;
+        b->isd_p2[kOut][0] = 2e5;
+        b->isd_i2[kOut][0] = i2;
+        b->flow_r1[kNext][0] = r1;
+        complete();
+        const double cu1 = cu2 * 0.1 / r1;
+        EXPECT_NEAR(b->flow_c1u[kNext][0], cu1, 1e-12 * cu2);
+        EXPECT_NEAR(b->flow_c1s[kNext][0], cm, 1e-12 * cm);
+        EXPECT_NEAR(b->isd_i1x[kNext][0], h0, 1e-12 * h0);
+        const double h1 = h0 - (cu1 * cu1 + cm * cm) / 2.0;
+        EXPECT_NEAR(b->isd_i1[kNext][0], h1, 1e-12 * h0);
+        const double p1 = p0 * std::pow(h1 / h0, kK / (kK - 1.0));
+        EXPECT_NEAR(b->isd_p1[kNext][0], p1, 1e-9 * p1);
+        const double rho1 = p1 / (R * h1 / kCp);
+        EXPECT_NEAR(b->isd_Ro1[kNext][0], rho1, 1e-9 * rho1);
+    }
+}
+
+// The exit of element i hands the next inlet its totals unchanged unless a
+// side flow changes them (a given state, an admission) or moisture leaves a
+// turbine rotor ahead of a stator; a rotor whose stage separates nothing
+// carries its totals like a duct.
+TEST(CarriedTotals, OnlyASideFlowOrSeparatedMoistureChangesThem) {
+    ASSERT_EQ(binit_threading(), 0);
+    h2::test::BlockPtr block = h2::test::make_block();
+    ASSERT_EQ(set_bdLocals(block.get()), 1);
+    h2::test::make_flow_path({Elem::Inlet, Elem::Stator, Elem::Rotor, Elem::Stator, Elem::Rotor}, 1);
+    bdLocals* b = block.get();
+    b->cyld_VART = 1;  // a design task of an expanding path: every row a turbine's
+    constexpr int rotor = 2, stator = 3;
+    struct Case {
+        const char* what;
+        int element;
+        double q, Gotb2, Iotb2, Ksep;
+        bool carried;
+    };
+    const Case cases[] = {
+        {"stator ahead of a rotor", 1, 0.0, 0.0, 0.0, 0.0, true},
+        {"rotor ahead of a stator, no separation", rotor, 0.0, 0.0, 0.0, 0.0, true},
+        {"rotor ahead of a stator, separation", rotor, 0.0, 0.0, 0.0, 0.2, false},
+        {"stator with separation, a rotor next", stator, 0.0, 0.0, 0.0, 0.2, true},
+        {"extraction", rotor, 0.0, -0.3, 0.0, 0.0, true},
+        {"admission", rotor, 0.0, 0.3, 0.0, 0.0, false},
+        {"given state", rotor, 1.0, 0.0, 5e5, 0.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int i = c.element;
+        b->elem_Qotb2[i] = c.q;
+        b->elem_Gotb2[i] = c.Gotb2;
+        b->elem_Iotb2[i] = c.Iotb2;
+        b->Ksep[i] = c.Ksep;
+        EXPECT_EQ(h2::carries_totals(*b, i), c.carried);
+        b->elem_Qotb2[i] = b->elem_Gotb2[i] = b->elem_Iotb2[i] = b->Ksep[i] = 0.0;
+    }
+    EXPECT_EQ(free_probdata(), 0);
+    bend_threading();
+}
+
 // Behind a rotor whose stage separated moisture, the next stator's inlet
 // takes the enthalpy the separation search found: every enthalpy of the
 // inlet moves by the step from the rotor's outlet total to that enthalpy,
