@@ -30,6 +30,12 @@ double mach_number(double h, double hs, double k) {
     return std::sqrt(2.0 * std::fabs(h - hs)) / std::sqrt(a2);
 }
 
+// The Mach number of the state reached, into out when the caller asks for it
+// (the square roots are not taken for nothing).
+void put_mach(double* out, double h, double hs, double k) {
+    if (out != nullptr) *out = mach_number(h, hs, k);
+}
+
 // Incompressible loss coefficient referred to the kinetic energy kept,
 // (1 - phi^2)/phi^2.
 double incompressible_loss(double e) {
@@ -69,7 +75,7 @@ double k_loss_conv_a(double x, double p0, double p, double h, double k, double* 
     const double p0_kept = p + (1.0 - x) * (p0 - p);
     const double A = std::pow(p / p0_kept, m);  // h'/h of the state reached
     const double B = std::pow(p / p0, m);       // isentropic h_s/h
-    put(out, mach_number(h, A * h, k));
+    put_mach(out, h, A * h, k);
     // Without flow (p0 = p) both drops vanish: 0/0. Their ratio tends to the
     // share of the head kept, 1 - x.
     if (B == 1.0) return 1.0 - x;
@@ -82,7 +88,7 @@ double k_loss_conv_b(double e, double p0, double p, double h, double k, double* 
         return incompressible_loss(e);
     }
     const KeptState kept = kept_state(e, p0, p, h, k);
-    put(out, mach_number(h, kept.h, k));
+    put_mach(out, h, kept.h, k);
     // Without flow there is no pressure drop to refer the loss to.
     if (p0 == p) return 0.0;
     return 1.0 - (kept.p0 - p) / (p0 - p);
@@ -94,7 +100,7 @@ double k_loss_conv_c(double e, double p0, double p, double h, double k, double* 
         return incompressible_loss(e);
     }
     const KeptState kept = kept_state(e, p0, p, h, k);
-    put(out, mach_number(h, kept.h, k));
+    put_mach(out, h, kept.h, k);
     // Without flow (p0 = p), or with no kinetic energy kept (e = 0), the
     // dynamic head p0' - p is 0 and the loss has nothing to be referred to.
     if (kept.p0 == p) return 0.0;

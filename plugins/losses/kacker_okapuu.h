@@ -118,6 +118,20 @@ inline double hub_mach_ratio(double hub_tip, bool rotor) {
     return f[k] + w * (f[k + 1] - f[k]);
 }
 
+// inlet_shock_loss below past the hub's Mach limit (M1h > 0.4, M2 > 0), of
+// the held Mach numbers M1 and M2: three powers, kept out of line so that
+// the common case, a row well below the limit, pays for the test alone.
+[[gnu::noinline]] inline double inlet_shock_loss_past_limit(double M1, double M2, double M1h, double hub_tip,
+                                                            double p1_over_p2, double k) {
+    const double g = clamp_finite(k, 1.05, 1.67);
+    const double e = g / (g - 1.0);
+    const double q1 = 1.0 - std::pow(1.0 + (g - 1.0) / 2.0 * M1 * M1, e);
+    const double q2 = 1.0 - std::pow(1.0 + (g - 1.0) / 2.0 * M2 * M2, e);
+    const double hub = 0.75 * std::pow(M1h - 0.4, 1.75);
+    return clamp_finite(hub * clamp_finite(hub_tip, 0.0, 1.0) * clamp_finite(p1_over_p2, 0.0, 10.0) * q1 / q2,
+                        0.0, 1.0);
+}
+
 // The inlet shock loss Kacker and Okapuu carry to the hub of a row whose
 // inlet Mach number is high there:
 //   (dP0/q1)_hub = 0.75 (M1,hub - 0.4)^1.75, M1,hub = M1 hub_mach_ratio,
@@ -131,13 +145,7 @@ inline double inlet_shock_loss(double inlet_mach, double exit_mach, double hub_t
     const double M2 = clamp_finite(exit_mach, 0.0, 3.0);
     const double M1h = M1 * hub_mach_ratio(hub_tip, rotor);
     if (!(M1h > 0.4) || !(M2 > 0.0)) return 0.0;
-    const double g = clamp_finite(k, 1.05, 1.67);
-    const double e = g / (g - 1.0);
-    const double q1 = 1.0 - std::pow(1.0 + (g - 1.0) / 2.0 * M1 * M1, e);
-    const double q2 = 1.0 - std::pow(1.0 + (g - 1.0) / 2.0 * M2 * M2, e);
-    const double hub = 0.75 * std::pow(M1h - 0.4, 1.75);
-    return clamp_finite(hub * clamp_finite(hub_tip, 0.0, 1.0) * clamp_finite(p1_over_p2, 0.0, 10.0) * q1 / q2,
-                        0.0, 1.0);
+    return inlet_shock_loss_past_limit(M1, M2, M1h, hub_tip, p1_over_p2, k);
 }
 
 // Kacker-Okapuu's supersonic drag rise on the profile loss:

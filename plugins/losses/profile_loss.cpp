@@ -68,7 +68,10 @@ struct ProfileShape {
 };
 constinit SectionMemo<6, ProfileShape> kept_profile_shapes;
 
-void kacker_okapuu_profile(const Section& s) {
+void kacker_okapuu_profile(const Section& section) {
+    // A copy of the caller's section that no call can reach: its checked
+    // place is read once, not again after each call out of this function.
+    const Section s = section;
     const double exit_axial = axial_angle(exit_angle(s));
     // The blade's pitch, chord, metal angle and kind, and the relative
     // speeds, each read once.
