@@ -1929,6 +1929,7 @@ void forget_earlier_runs() {
     forget_outlet_answers();
     forget_spread_outlet();
     forget_resolved_elements();
+    forget_unfinished_march();
     start_record() = {};
 }
 

@@ -1260,6 +1260,22 @@ double least_reach(double Cmax, double fit = -std::numeric_limits<double>::infin
     return -std::fmax(reach, casing_reach(again));
 }
 
+// The last two trials of the outlet-speed root on this thread: speed and
+// relative defect, and the element and flow asked of each.
+struct SpeedTrials {
+    double w[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    double f[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+    int elem[2] = {-1, -1};
+    double G[2] = {0.0, 0.0};
+};
+
+SpeedTrials& speed_trials() {
+    thread_local SpeedTrials trials;
+    return trials;
+}
+
+void forget_speed_trials() { speed_trials() = SpeedTrials{}; }
+
 }  // namespace
 
 namespace h2 {
@@ -1287,6 +1303,12 @@ ResidualAnswers& last_residual_answers() {
 void forget_choke_memo() {
     choke_memo_of_thread() = ChokeMemo{};
     last_residual_answers() = ResidualAnswers{};
+    // The last trials of the outlet-speed root are matched by element index
+    // and flow alone, which the next case may share: they go with the memo.
+    forget_speed_trials();
+    largest_trial = {};
+    march_past_throat() = false;
+    row_exit_record() = {};
 }
 
 bool& hub_speed_predictions() {
@@ -1837,20 +1859,6 @@ static double outlet_residual(bdLocals& b, int i, int m, double w) {
 double chavel_residual(double w) {
     bdLocals& b = cur();
     return outlet_residual(b, cur_index(b), h2::mid_stream(b), w);
-}
-
-// The last two trials of the outlet-speed root on this thread: speed and
-// relative defect, and the element and flow asked of each.
-struct SpeedTrials {
-    double w[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
-    double f[2] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
-    int elem[2] = {-1, -1};
-    double G[2] = {0.0, 0.0};
-};
-
-static SpeedTrials& speed_trials() {
-    thread_local SpeedTrials trials;
-    return trials;
 }
 
 // The flow defect of chavel_residual relative to the flow asked, so that the

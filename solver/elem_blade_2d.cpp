@@ -437,6 +437,11 @@ FlowOnlyMarches::FlowOnlyMarches() : outer_(flow_only_marches) {
 
 FlowOnlyMarches::~FlowOnlyMarches() { flow_only_marches = outer_; }
 
+void forget_unfinished_march() {
+    unfinished_march = {};
+    held_row = {};
+}
+
 void finish_flow_only_march(bdLocals& b, int i) {
     if (unfinished_march.b != &b || unfinished_march.i != i) return;
     unfinished_march = {};

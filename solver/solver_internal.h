@@ -240,6 +240,9 @@ void complete_flow_only_march(bdLocals& b, int i);
 // reads; a search that keeps a march solves that streamline at its own
 // state with this, within the same scopes as its marches (held deviations).
 void finish_flow_only_march(bdLocals& b, int i);
+// Forgets the row a flow-only march left unfinished and the row it held:
+// the next solve may load another case at the same address.
+void forget_unfinished_march();
 
 // The static state of the inlet of element n = i + 1 at streamline j on its
 // carried totals (isd_i1x, isd_s1): h1 = h0 - c1^2/2, p1 from (h1, s1), rho1.

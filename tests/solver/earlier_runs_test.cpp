@@ -4,13 +4,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "halvorine2/halvorine2.h"
 #include "solver/solver_api.h"
+#include "solver/solver_state.h"
 #include "tests/support/captured_console.h"
 #include "tests/support/case_fixture.h"
 #include "tests/support/example_stage.h"
+#include "tests/support/ten_stage_turbine.h"
+#include "tests/support/test_fluid.h"
 
 namespace {
 
@@ -78,6 +82,93 @@ TEST_F(EarlierRuns, AnOperatingPointAnswersTheSameAfterOtherRuns) {
         EXPECT_EQ(again.result, first.result);
         EXPECT_NEAR(again.G, first.G, tol * std::fabs(first.G));
         EXPECT_NEAR(again.N, first.N, tol * std::fabs(first.N));
+    }
+}
+
+// A flow given (task 10) to the ten-stage turbine on the test fluid or to
+// the long blades, each on ni streamlines.
+struct GivenFlow {
+    bool long_blades;
+    int ni;
+    double G;
+};
+
+struct Outcome {
+    int result = -100;
+    double G = 0.0, N = 0.0, G_path = 0.0, Gmax = 0.0;
+    int elem = -1;
+};
+
+Outcome solve_given_flow(const GivenFlow& point) {
+    char header[32];
+    std::snprintf(header, sizeof header, "2  %d  50  0  0  20", point.ni);
+    const bool loaded =
+        point.long_blades
+            ? static_cast<bool>(h2::test::load_case_text(
+                  h2::test::edited_case_text(H2_SOURCE_DIR "/tests/solver/data/long_blades_task20.dat",
+                                             {{"2  3  50  0  2  20", header}})))
+            : static_cast<bool>(h2::test::load_case_text(h2::test::ten_stage_turbine_text(point.ni, false)));
+    if (!loaded) return {};
+    bdLocals* b = get_bdLocals();
+    if (!point.long_blades) h2::test::install_test_fluid(b);
+    b->cyld_VART = 10;
+    b->elem_G1[0] = b->cyld_G = point.G;
+    const h2::test::CapturedConsole console;
+    Outcome out;
+    out.result = bestXN();
+    out.G = b->elem_G1[0];
+    out.N = b->cyld_Nc;
+    const h2::MarchFailure& refused = h2::march_failure();
+    out.G_path = refused.G_path;
+    out.Gmax = refused.Gmax;
+    out.elem = refused.elem;
+    return out;
+}
+
+// The points solved in order on a thread of their own, whose thread-local
+// state starts as a new process's does; the answer of the last.
+Outcome last_on_new_thread(const std::vector<GivenFlow>& points) {
+    Outcome last;
+    std::thread([&] {
+        if (binit() == nullptr) return;
+        for (const GivenFlow& point : points) last = solve_given_flow(point);
+        bterm();
+    }).join();
+    return last;
+}
+
+// A point solved after another case on the same thread answers exactly as
+// when solved first on a new thread: the result, the flow, the power and,
+// refused, the path's choke and the element that refused it. Flows past the
+// choke of the ten-stage turbine on 3 streamlines and of the long blades on
+// 9, after another machine and after a flow the same case passes (loaded
+// into the same block, so at the same address), a flow passed after one
+// refused, and a converged mean-line run after another.
+TEST_F(EarlierRuns, APointAfterAnotherCaseAnswersAsOnANewThread) {
+    const GivenFlow ten_refused{false, 3, 2.5393730405746338};
+    const GivenFlow blades_refused{true, 9, 20.0};
+    struct Pair {
+        const char* what;
+        GivenFlow before, point;
+    };
+    const GivenFlow ten_passed{false, 3, 2.4};
+    const GivenFlow blades_passed{true, 9, 9.0};
+    for (const Pair& pair :
+         {Pair{"ten stages past choke after the long blades", blades_refused, ten_refused},
+          Pair{"ten stages past choke after a flow they pass", ten_passed, ten_refused},
+          Pair{"long blades past choke after a flow they pass", blades_passed, blades_refused},
+          Pair{"long blades on 9 streamlines after a flow past choke", blades_refused, blades_passed},
+          Pair{"ten stages on the mean line", GivenFlow{false, 1, 2.3}, GivenFlow{false, 1, 2.5}}}) {
+        SCOPED_TRACE(pair.what);
+        const Outcome first = last_on_new_thread({pair.point});
+        ASSERT_NE(first.result, -100);
+        const Outcome after = last_on_new_thread({pair.before, pair.point});
+        EXPECT_EQ(after.result, first.result);
+        EXPECT_EQ(after.G, first.G);
+        EXPECT_EQ(after.N, first.N);
+        EXPECT_EQ(after.G_path, first.G_path);
+        EXPECT_EQ(after.Gmax, first.Gmax);
+        EXPECT_EQ(after.elem, first.elem);
     }
 }
 
