@@ -120,7 +120,8 @@ bool rows_one_after_another(double* const* t, int rows, std::uintptr_t step) {
     return missed == 0;
 }
 
-// has_every_array's walk, which also notes in `checked` which tables lay
+// Whether every array of the set is there (has_every_array), noting in
+// `checked` on the way which tables lay
 // their rows out one after another, cyld__nr doubles apart: a row in its
 // place is there, and only a table whose rows are not so laid has the rest
 // of them looked at one by one.
@@ -168,17 +169,8 @@ ArraysCheckedScope::~ArraysCheckedScope() { t_arrays_checked = outer_; }
 
 bool has_every_array(const bdLocals* b) {
     if (checked_by_scope(b)) return true;
-    auto* mb = const_cast<bdLocals*>(b);
-    const int rows = std::min<int>(b->cyld_ns + 1, b->alloc_elems);
-    for (const auto& f : kFields) {
-        if (is_element_array(f.kind) && element_array(mb, f) == nullptr) return false;
-        if (!is_row_array(f.kind)) continue;
-        double** table = row_table(mb, f);
-        if (table == nullptr) return false;
-        for (int i = 0; i < rows; ++i)
-            if (table[i] == nullptr) return false;
-    }
-    return true;
+    ArraysCheckedScope::Checked layout{};
+    return every_array_laid_out(b, layout);
 }
 
 void sweep_arrays(bdLocals* b) {

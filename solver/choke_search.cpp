@@ -1274,8 +1274,6 @@ SpeedTrials& speed_trials() {
     return trials;
 }
 
-void forget_speed_trials() { speed_trials() = SpeedTrials{}; }
-
 }  // namespace
 
 namespace h2 {
@@ -1305,7 +1303,7 @@ void forget_choke_memo() {
     last_residual_answers() = ResidualAnswers{};
     // The last trials of the outlet-speed root are matched by element index
     // and flow alone, which the next case may share: they go with the memo.
-    forget_speed_trials();
+    speed_trials() = SpeedTrials{};
     largest_trial = {};
     march_past_throat() = false;
     row_exit_record() = {};
@@ -2053,6 +2051,16 @@ static bool flow_rises_at(bdLocals& b, int i, double w) {
     return proven(secant_rise());
 }
 
+// Element i's outlet-speed root about to try speeds on its middle
+// streamline m: the relative totals its trials turn at, the choke flow a
+// sonic trial passes (Gmax, 0 where none is quoted) and no sonic trial yet.
+static void start_root_trials(bdLocals& b, int i, int m, double Gmax) {
+    b.lkg_elem = i;
+    outlet_relative_total(b, i, m);
+    b.choke_Gmax = Gmax;
+    sonic_trial = false;
+}
+
 // The outlet speed from the previous one without a new choke search: the
 // root's steps bounded by the last choke speed Cmax of the element. Kept
 // when the root stays clear of that bound, no trial was sonic, and the flow
@@ -2079,10 +2087,7 @@ static double root_below_last_choke(bdLocals& b, int i, int m, double w_prev, do
     // itself; so does every row of a run that met its choke.
     if (quoted ? !(b.elem_G2[i] <= (1 - kWarmChokeMargin) * Gmax) : choke_memo(b).near_choke)
         return std::numeric_limits<double>::quiet_NaN();
-    b.lkg_elem = i;
-    outlet_relative_total(b, i, m);
-    b.choke_Gmax = quoted ? Gmax : 0.0;
-    sonic_trial = false;
+    start_root_trials(b, i, m, quoted ? Gmax : 0.0);
     const double w = [&] {
         const FlowOnlyTrials trials;
         return warm_speed_root(w_prev, Cmax, Cmax * tol);
@@ -2152,11 +2157,8 @@ static double root_before_choke(bdLocals& b, int i, int m, double w_prev, double
     const double Wup = f * std::sqrt(2 * b.isd_i1wx[i][m]);
     if (!(Wup > 0.0)) return none;
     OutletTrialFields before(b, i, m);
-    b.lkg_elem = i;
-    outlet_relative_total(b, i, m);
     // A sonic trial passes no flow here: the root is not kept after one.
-    b.choke_Gmax = 0.0;
-    sonic_trial = false;
+    start_root_trials(b, i, m, 0.0);
     const double w = [&] {
         const FlowOnlyTrials trials;
         if (b.isd_s2[i][m] == 0.0) {
@@ -2337,8 +2339,8 @@ int ChaVel(int i) {
                        h2::rows_find_roots_before_choke();
     const bool scanned = b.isd_s2[i][m] == 0.0;
     double bound = 0.0;
-    const double w_first = first && std::isnan(w_warm) ? root_before_choke(b, i, m, w_prev, tol, bound)
-                                                       : std::numeric_limits<double>::quiet_NaN();
+    const double w_first =
+        first ? root_before_choke(b, i, m, w_prev, tol, bound) : std::numeric_limits<double>::quiet_NaN();
     if (!std::isnan(w_warm)) {
         b.flow_w2[i][m] = w_warm;
         b.delta[i] = chavel_relative_residual(w_warm);
