@@ -44,8 +44,9 @@ inline bool open_tip(const bdLocals& c, int k) { return !(std::trunc(c.clrn_Zrr[
 inline bool is_expanding(const bdLocals& c) { return c.elem_p0[0] > c.elem_p2[c.cyld_ns]; }
 
 // Mode and switch values held as doubles are read truncated towards zero;
-// not a number counts as off.
-inline bool switch_on(double value) { return !std::isnan(value) && std::trunc(value) != 0.0; }
+// not a number counts as off. A value truncates to other than zero exactly
+// when its magnitude is one or more, a test no number fails.
+inline bool switch_on(double value) { return std::fabs(value) >= 1.0; }
 
 }  // namespace h2
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "case/case_arrays.h"
+#include "case/current_case.h"
 #include "case/truncated_pi.h"
 #include "case/walkers_internal.h"
 #include "halvorine2/fluid_plugin.h"
@@ -91,9 +92,11 @@ constexpr double kTableLossB[] = {
 // The current case when it holds every array read or written here and its
 // counts fit them, else nullptr.
 bdLocals* case_with_arrays() {
-    bdLocals* b = get_bdLocals();
+    bdLocals* b = h2::current_case();
     // Without a case, or before its arrays exist, every read below would go through NULL.
     if (b == nullptr) return nullptr;
+    // A solve's check of its case found every array of the set, these among them.
+    if (h2::elements_checked_by_scope(b)) return h2::path_fits_arrays(b) && b->cyld_nr >= 1 ? b : nullptr;
     if (!all_present(b->elem_af, b->isd_i1, b->isd_p1, b->isd_p2, b->flow_c2, b->flow_u2, b->elem_G1,
                      b->bld_d2, b->bld_l2, b->bld_d1, b->bld_wp, b->bld_z, b->bld_ZPR, b->clrn_drr,
                      b->clrn_Zrr, b->clrn_DB2, b->elem_Pa, b->elem_NSEGM, b->cas_B2, b->cas_B1g, b->cas_bx,

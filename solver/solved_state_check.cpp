@@ -19,10 +19,12 @@
 namespace h2 {
 namespace {
 
-// A checked field: its key and its offset in the block.
+// A checked field: its key, its offset in the block and, for a
+// per-element-and-streamline table, its place among those tables.
 struct Checked {
     std::string_view key;
     std::size_t offset;
+    std::size_t table;
 };
 
 // The offsets of the keys, found at compile time (a key that is not in the
@@ -32,11 +34,14 @@ constexpr std::array<Checked, N> resolve(const std::string_view (&keys)[N]) {
     std::array<Checked, N> out{};
     for (std::size_t k = 0; k < N; ++k) {
         bool found = false;
-        for (const auto& f : kFields)
+        std::size_t table = 0;
+        for (const auto& f : kFields) {
             if (f.key != nullptr && keys[k] == f.key) {
-                out[k] = {keys[k], f.offset};
+                out[k] = {keys[k], f.offset, table};
                 found = true;
             }
+            if (is_row_array(f.kind)) ++table;
+        }
         if (!found) throw "no such key";
     }
     return out;
@@ -135,8 +140,9 @@ bool all_finite(const double* v, std::size_t n) {
 }
 
 // Which checked tables of a solve's arrays lay their rows out as one run,
-// found at the solve's first check: a solve keeps the arrays its check of
-// them found (ArraysCheckedScope), and each table its rows.
+// as the solve's check of its arrays found them (ArraysCheckedScope): a
+// solve keeps those arrays, and each table its rows. Outside a solve each
+// table is looked at here.
 struct TableLayout {
     std::uint64_t serial = 0;
     const bdLocals* b = nullptr;
@@ -157,10 +163,12 @@ const TableLayout& table_layout(bdLocals& b, std::size_t rows, std::size_t nr) {
     layout.b = &b;
     layout.ns = b.cyld_ns;
     layout.nr = b.cyld_nr;
+    const auto* checked_runs = row_runs_checked_by_scope(&b, b.cyld_nr);
     for (std::size_t k = 0; k < kStateRows.size(); ++k) {
         double** t = *field_at<double**>(&b, kStateRows[k].offset);
         layout.tables[k] = t;
-        layout.one_run[k] = rows_in_one_run(t, rows, nr);
+        layout.one_run[k] =
+            checked_runs != nullptr ? checked_runs->test(kStateRows[k].table) : rows_in_one_run(t, rows, nr);
     }
     return layout;
 }
@@ -197,7 +205,7 @@ std::string non_finite_result(bdLocals& b) {
     if (checked_fields_finite(b)) return non_finite_derived(b);
     const int ns = b.cyld_ns;
     const int nr = b.cyld_nr;
-    for (const auto& [key, offset] : kStateRows) {
+    for (const auto& [key, offset, table] : kStateRows) {
         double** rows = *field_at<double**>(&b, offset);
         if (rows == nullptr) continue;
         for (int i = 0; i <= ns; ++i) {
@@ -208,7 +216,7 @@ std::string non_finite_result(bdLocals& b) {
                                        rows[i][j]);
         }
     }
-    for (const auto& [key, offset] : kStateElements) {
+    for (const auto& [key, offset, table] : kStateElements) {
         const double* values = *field_at<double*>(&b, offset);
         if (values == nullptr) continue;
         for (int i = 0; i <= ns; ++i)
