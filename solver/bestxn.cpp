@@ -1292,6 +1292,19 @@ int solve(bdLocals& b) {
         march_terms.forget();
         h2::MarchFailure refused;
         bool at_choke = false;
+        // A refused run whose marches at the choke flow were refused in turn
+        // and left a value in the path that is no number (five streamlines
+        // of the long blades asked 11.9 kg/s, a rotor streamline radius)
+        // ends on its refusal at the flow asked, whose quote stands; the
+        // run's last full march is its state.
+        const auto ends_on_refusal = [&] {
+            if (!(direct_task(vart) && refused.elem >= 0 && !at_choke && refused.Gmax > 0.0 && refused.G > 0.0 &&
+                  std::isfinite(path_choke_flow(refused, G_asked))))
+                return false;
+            h2::march_failure() = refused;
+            b.elem_G1[0] = G_asked;
+            return true;
+        };
         const h2::frLocals* fr = get_frLocals();
         if (it > 1 && b.ICLos == 2) b.ICLos = 0;
         if (b.IP > 0) {
@@ -1368,19 +1381,7 @@ int solve(bdLocals& b) {
             }
             strength_pass(b);
             // Sections rated from absurd geometry leave the loss models nothing to classify.
-            if (non_finite_state(b)) {
-                // A refused run whose march at the choke flow was refused in
-                // turn by a row that passes no flow (five streamlines of the
-                // long blades asked 11.9 kg/s left a rotor streamline radius
-                // that is no number) ends on its refusal at the flow asked,
-                // whose quote stands; the run's last full march is its state.
-                if (direct_task(vart) && refused.elem >= 0 && refused.Gmax > 0.0 && !at_choke) {
-                    h2::march_failure() = refused;
-                    b.elem_G1[0] = G_asked;
-                    return kDiverged;
-                }
-                return kCorrupted;
-            }
+            if (non_finite_state(b)) return ends_on_refusal() ? kDiverged : kCorrupted;
         }
         b.iter = it;
         b.sl_iter = sl;
@@ -1431,6 +1432,7 @@ int solve(bdLocals& b) {
             fatal("Fatal error: Equation calculation aborted!");
             return kAborted;
         }
+        if (status != 0 && ends_on_refusal()) return kDiverged;
         if (status != 0) {
             if (b.ranges_ref == nullptr) fatal("Fatal error: Corrupted output data!");
             b.accuracy = kFailedAccuracy;

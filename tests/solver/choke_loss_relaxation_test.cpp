@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "halvorine2/halvorine2.h"
 #include "solver/solver_api.h"
+#include "solver/solved_state_check.h"
 #include "solver/solver_internal.h"
 #include "solver/solver_state.h"
 #include "tests/support/captured_console.h"
 #include "tests/support/case_fixture.h"
 #include "tests/support/example_stage.h"
+#include "tests/support/ten_stage_turbine.h"
 
 namespace {
 
@@ -72,6 +75,32 @@ TEST_F(ChokeLossRelaxation, APathsChokeQuoteDoesNotHangOnTheFlowAsked) {
         EXPECT_EQ(r.elem, 2);
         EXPECT_NEAR(r.quote, first.quote, 4.0 * r.tolerance * first.quote);
     }
+}
+
+// Five streamlines of the long blades asked 11.9 kg/s, past their choke: in
+// a later iteration the march at the choke flow the refusal quotes is
+// refused in turn by the rotor passing no flow, and leaves one of its
+// streamline radii no number. The run ends on its refusal at the flow asked
+// (the choke result, the rotor named, a quote below the flow asked) with a
+// path of numbers, not as corrupted data.
+TEST_F(ChokeLossRelaxation, AChokeMarchThatLeavesNoNumberEndsOnTheRefusal) {
+    ASSERT_TRUE(h2::test::load_case_text(h2::test::edited_case_text(
+        H2_SOURCE_DIR "/tests/solver/data/long_blades_task20.dat", {{"2  3  50  0  2  20", "2  5  50  0  0  10"}})));
+    bdLocals* b = get_bdLocals();
+    constexpr double asked = 11.91164;
+    b->elem_G1[0] = b->cyld_G = asked;
+    int result = -100;
+    {
+        const h2::test::CapturedConsole console;
+        result = bestXN();
+    }
+    EXPECT_EQ(result, 5) << b->err_text;
+    const h2::MarchFailure& stop = h2::march_failure();
+    EXPECT_EQ(stop.elem, 2);
+    EXPECT_GT(stop.Gmax, 0.0);
+    EXPECT_LT(stop.Gmax, asked);
+    EXPECT_NE(std::string(b->err_text).find("cannot pass its flow"), std::string::npos) << b->err_text;
+    EXPECT_EQ(h2::non_finite_result(*b), "");
 }
 
 }  // namespace
