@@ -1381,7 +1381,9 @@ int solve(bdLocals& b) {
             }
             strength_pass(b);
             // Sections rated from absurd geometry leave the loss models nothing to classify.
-            if (non_finite_state(b)) return ends_on_refusal() ? kDiverged : kCorrupted;
+            if (refused.elem >= 0 && !at_choke && !h2::non_finite_result(b).empty() && ends_on_refusal())
+                return kDiverged;
+            if (non_finite_state(b)) return kCorrupted;
         }
         b.iter = it;
         b.sl_iter = sl;

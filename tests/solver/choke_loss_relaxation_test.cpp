@@ -90,11 +90,14 @@ TEST_F(ChokeLossRelaxation, AChokeMarchThatLeavesNoNumberEndsOnTheRefusal) {
     constexpr double asked = 11.91164;
     b->elem_G1[0] = b->cyld_G = asked;
     int result = -100;
+    std::string text;
     {
         const h2::test::CapturedConsole console;
         result = bestXN();
+        text = console.text();
     }
     EXPECT_EQ(result, 5) << b->err_text;
+    EXPECT_EQ(text.find("Corrupted output data"), std::string::npos) << text;
     const h2::MarchFailure& stop = h2::march_failure();
     EXPECT_EQ(stop.elem, 2);
     EXPECT_GT(stop.Gmax, 0.0);
