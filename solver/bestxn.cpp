@@ -973,7 +973,10 @@ bool march_at_choke_flow(bdLocals& b) {
         G = path_choke_flow(f, G) * (1.0 - kBelowChoke);
         b.elem_G1[0] = G;
         (void)solve_given_mfr();
-        if (h2::march_failure().elem < 0) return true;
+        // A march that reaches the outlet leaving a value that is no number
+        // in the path (a rotor streamline radius of the ten-stage turbine on
+        // three streamlines asked 3.3 kg/s) has not passed.
+        if (h2::march_failure().elem < 0) return h2::non_finite_result(b).empty();
     }
     return false;
 }

@@ -77,33 +77,52 @@ TEST_F(ChokeLossRelaxation, APathsChokeQuoteDoesNotHangOnTheFlowAsked) {
     }
 }
 
-// Five streamlines of the long blades asked 11.9 kg/s, past their choke: in
-// a later iteration the march at the choke flow the refusal quotes is
-// refused in turn by the rotor passing no flow, and leaves one of its
-// streamline radii no number. The run ends on its refusal at the flow asked
-// (the choke result, the rotor named, a quote below the flow asked) with a
-// path of numbers, not as corrupted data.
+// Runs asked past their choke whose marches at the quoted choke flow leave
+// a value in the path that is no number: five streamlines of the long blades
+// asked 11.9 kg/s (a march refused by the rotor passing no flow) and the
+// ten-stage turbine on three streamlines asked 3.3 kg/s (a march that reached
+// the outlet with its last rotor's middle streamline radius no number). Each
+// ends on its refusal at the flow asked (the choke result, the limiting rotor
+// named, a quote below the flow asked) with a path of numbers, not as
+// corrupted data.
 TEST_F(ChokeLossRelaxation, AChokeMarchThatLeavesNoNumberEndsOnTheRefusal) {
-    ASSERT_TRUE(h2::test::load_case_text(h2::test::edited_case_text(
-        H2_SOURCE_DIR "/tests/solver/data/long_blades_task20.dat", {{"2  3  50  0  2  20", "2  5  50  0  0  10"}})));
-    bdLocals* b = get_bdLocals();
-    constexpr double asked = 11.91164;
-    b->elem_G1[0] = b->cyld_G = asked;
-    int result = -100;
-    std::string text;
-    {
-        const h2::test::CapturedConsole console;
-        result = bestXN();
-        text = console.text();
+    struct Case {
+        const char* name;
+        std::string text;
+        bool test_fluid;
+        double asked;
+        int rotor;
+    };
+    const Case cases[] = {
+        {"long blades, five streamlines",
+         h2::test::edited_case_text(H2_SOURCE_DIR "/tests/solver/data/long_blades_task20.dat",
+                                    {{"2  3  50  0  2  20", "2  5  50  0  0  10"}}),
+         false, 11.91164, 2},
+        {"ten stages, three streamlines", h2::test::ten_stage_turbine_text(3, true), true, 3.30031, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(h2::test::load_case_text(c.text));
+        bdLocals* b = get_bdLocals();
+        if (c.test_fluid) h2::test::install_test_fluid(b);
+        b->elem_G1[0] = b->cyld_G = c.asked;
+        int result = -100;
+        std::string text;
+        {
+            const h2::test::CapturedConsole console;
+            result = bestXN();
+            text = console.text();
+        }
+        EXPECT_EQ(result, 5) << b->err_text;
+        EXPECT_EQ(text.find("Corrupted output data"), std::string::npos) << text;
+        const h2::MarchFailure& stop = h2::march_failure();
+        EXPECT_EQ(stop.elem, c.rotor);
+        EXPECT_GT(stop.Gmax, 0.0);
+        EXPECT_LT(stop.Gmax, c.asked);
+        EXPECT_NE(std::string(b->err_text).find("cannot pass its flow"), std::string::npos) << b->err_text;
+        EXPECT_EQ(h2::non_finite_result(*b), "");
+        (void)free_probdata();
     }
-    EXPECT_EQ(result, 5) << b->err_text;
-    EXPECT_EQ(text.find("Corrupted output data"), std::string::npos) << text;
-    const h2::MarchFailure& stop = h2::march_failure();
-    EXPECT_EQ(stop.elem, 2);
-    EXPECT_GT(stop.Gmax, 0.0);
-    EXPECT_LT(stop.Gmax, asked);
-    EXPECT_NE(std::string(b->err_text).find("cannot pass its flow"), std::string::npos) << b->err_text;
-    EXPECT_EQ(h2::non_finite_result(*b), "");
 }
 
 }  // namespace
