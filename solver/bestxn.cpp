@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "case/case_arrays.h"
@@ -932,6 +933,19 @@ struct QuietChoke {
 // back.
 constexpr int kChokeMarches = 4;
 constexpr double kBelowChoke = 1e-5;
+// The share of its way from the last refused iteration's losses that a
+// refused iteration's losses charged at the choke move, once the quote
+// swings: the quote moves against the losses charged about one for one, and
+// half the step leaves the fixed point with nothing to swing about.
+constexpr double kChargeRelaxation = 0.5;
+// A swing that engages the relaxation: the quote moves back by at least this
+// share of its last move, and by at least this share of itself. A swing
+// damped faster converges on its own (the example on nine streamlines swung
+// back by half its move, 3.170, 3.148, 3.159, 3.157 kg/s), and a smaller one
+// is the scatter of the choke searches, not the losses' (three streamlines
+// of the example, 6e-5 of the quote).
+constexpr double kSwingShare = 0.7;
+constexpr double kSwingLeast = 1e-3;
 
 // The flow at the path's inlet at which it chokes, for a march of the flow G
 // refused: the span choke search's, else G scaled to the refused row's
@@ -959,7 +973,10 @@ bool march_at_choke_flow(bdLocals& b) {
         G = path_choke_flow(f, G) * (1.0 - kBelowChoke);
         b.elem_G1[0] = G;
         (void)solve_given_mfr();
-        if (h2::march_failure().elem < 0) return true;
+        // A march that reaches the outlet leaving a value that is no number
+        // in the path (a rotor streamline radius of the ten-stage turbine on
+        // three streamlines asked 3.3 kg/s) has not passed.
+        if (h2::march_failure().elem < 0) return h2::non_finite_result(b).empty();
     }
     return false;
 }
@@ -1245,13 +1262,52 @@ int solve(bdLocals& b) {
         int elem = -1;
         double flow = 0.0;
         double move = kNoMove;
+        double step = 0.0;  // signed move, 0 for a first quote of a row
     } quoted;
+    // The path of refused iterations at the choke: before and after the
+    // last one's loss step, at the start of the next, and as the one before
+    // left it. Once the quote swings, the values each loss step writes are
+    // relaxed toward those the last one left.
+    h2::PathState before_charges;
+    h2::PathState charges;
+    h2::PathState charged_path;
+    h2::PathState last_charges;
+    bool charges_pending = false;
+    bool last_charges_kept = false;
+    bool relax_charges = false;
+    bool relaxing = false;
     std::vector<bool> tried_tubes;
     std::vector<bool> tried_while_settling;
     for (; it <= b.IGM; ++it) {
+        // Whether this iteration marches under relaxed losses.
+        bool relaxed = false;
+        if (charges_pending) {
+            charged_path.take(b);
+            if (relax_charges && last_charges_kept) {
+                charged_path.relax(before_charges, charges, last_charges, kChargeRelaxation);
+                charged_path.put_back();
+                relaxed = true;
+            }
+            std::swap(last_charges, charged_path);
+            last_charges_kept = true;
+        }
+        charges_pending = relax_charges = false;
         march_terms.forget();
         h2::MarchFailure refused;
         bool at_choke = false;
+        // A refused run whose marches at the choke flow were refused in turn
+        // and left a value in the path that is no number (five streamlines
+        // of the long blades asked 11.9 kg/s, a rotor streamline radius)
+        // ends on its refusal at the flow asked, whose quote stands; the
+        // run's last full march is its state.
+        const auto ends_on_refusal = [&] {
+            if (!(direct_task(vart) && refused.elem >= 0 && !at_choke && refused.Gmax > 0.0 && refused.G > 0.0 &&
+                  std::isfinite(path_choke_flow(refused, G_asked))))
+                return false;
+            h2::march_failure() = refused;
+            b.elem_G1[0] = G_asked;
+            return true;
+        };
         const h2::frLocals* fr = get_frLocals();
         if (it > 1 && b.ICLos == 2) b.ICLos = 0;
         if (b.IP > 0) {
@@ -1328,6 +1384,8 @@ int solve(bdLocals& b) {
             }
             strength_pass(b);
             // Sections rated from absurd geometry leave the loss models nothing to classify.
+            if (refused.elem >= 0 && !at_choke && !h2::non_finite_result(b).empty() && ends_on_refusal())
+                return kDiverged;
             if (non_finite_state(b)) return kCorrupted;
         }
         b.iter = it;
@@ -1358,9 +1416,14 @@ int solve(bdLocals& b) {
         // losses are charged on the march at the choke flow, or, when none
         // passed there, stay those of the last march that passed.
         if (!(direct_task(vart) && h2::march_failure().elem >= 0)) {
+            const bool keep_charges = direct_task(vart) && at_choke && h2::choke_loss_relaxation();
+            if (keep_charges) before_charges.take(b);
             const int loss = h2::solver_steps().loss_step();
             if (loss != 0) return loss;
+            if (keep_charges) charges.take(b);
+            charges_pending = keep_charges;
         }
+        if (!charges_pending) last_charges_kept = false;
         // The next iteration asks the flow asked again, also when no march
         // at the choke flow passed (each of them lowered the flow in the case).
         if (refused.elem >= 0) {
@@ -1374,6 +1437,7 @@ int solve(bdLocals& b) {
             fatal("Fatal error: Equation calculation aborted!");
             return kAborted;
         }
+        if (status != 0 && ends_on_refusal()) return kDiverged;
         if (status != 0) {
             if (b.ranges_ref == nullptr) fatal("Fatal error: Corrupted output data!");
             b.accuracy = kFailedAccuracy;
@@ -1390,13 +1454,35 @@ int solve(bdLocals& b) {
         // the guard after three refusals, quoting 3.1594 and 3.1552 kg/s with
         // the losses of their first choke marches, against the 3.1572 kg/s
         // their losses settle at. A quote that moves from row to row, or
-        // stops converging, is left to the guard.
+        // stops converging, is left to the guard. The quote moves against the
+        // losses charged about one for one (the long blades on nine
+        // streamlines asked 9.865 kg/s quoted 9.313, 9.321, 9.257, 9.324
+        // kg/s): once its move changes sign the losses are relaxed, and the
+        // guard counts afresh from there.
         if (direct_task(vart) && refused.elem >= 0 && at_choke) {
             const double choke = path_choke_flow(refused, G_asked);
-            const double move = refused.elem == quoted.elem ? std::fabs(choke - quoted.flow) : kNoMove;
-            if (move <= h2::choke_quote_tolerance(b) * choke) return kDiverged;
+            const bool same_row = refused.elem == quoted.elem;
+            const double move = same_row ? std::fabs(choke - quoted.flow) : kNoMove;
+            // Under relaxed losses the quote moves by the relaxation's share
+            // of the move the losses charged whole would make: settled once
+            // that move is within the tolerance.
+            const double share = relaxed ? kChargeRelaxation : 1.0;
+            if (move <= share * h2::choke_quote_tolerance(b) * choke) return kDiverged;
             const bool settling = move < quoted.move;
-            quoted = {refused.elem, choke, move};
+            const double step = same_row ? choke - quoted.flow : 0.0;
+            const bool swung = !relaxing && step * quoted.step < 0.0 &&
+                               std::fabs(step) >= kSwingShare * std::fabs(quoted.step) &&
+                               std::fabs(step) >= kSwingLeast * choke;
+            relaxing = relaxing || swung;
+            relax_charges = relaxing && charges_pending;
+            quoted = {refused.elem, choke, move, step};
+            // The swing that starts the relaxation is no divergence: the
+            // relaxed iterations that follow are the run's to settle, the
+            // guard counting from them on.
+            if (swung && relax_charges) {
+                b.div_count = 0;
+                continue;
+            }
             if (settling) continue;
         }
         if (std::fabs(b.accuracy) <= b.acc_limit) {

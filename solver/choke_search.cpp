@@ -1329,6 +1329,11 @@ bool& span_choke_warm_searches() {
     return warm;
 }
 
+bool& choke_loss_relaxation() {
+    thread_local bool relax = true;
+    return relax;
+}
+
 bool& path_marches_solve_rows_warm() {
     thread_local bool warm = true;
     return warm;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -183,6 +184,19 @@ void PathState::put_back() const {
             std::copy_n(in, t.nr, t.data[i]);
             in += t.nr;
         }
+    }
+}
+
+void PathState::relax(const PathState& before, const PathState& after, const PathState& earlier, double w) {
+    const std::size_t n = values_.size();
+    if (!taken_ || !before.taken_ || !after.taken_ || !earlier.taken_ || before.values_.size() != n ||
+        after.values_.size() != n || earlier.values_.size() != n)
+        return;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double now = values_[k];
+        const double was = earlier.values_[k];
+        if (after.values_[k] == before.values_[k] || !std::isfinite(now) || !std::isfinite(was)) continue;
+        values_[k] = was + w * (now - was);
     }
 }
 

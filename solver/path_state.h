@@ -37,6 +37,13 @@ public:
     void forget();
     bool taken() const { return taken_; }
     void put_back() const;
+    // Relaxes the values a step wrote: each value kept here whose slot
+    // `after` holds other than `before` (kept before and after the step)
+    // moves from the one `earlier` kept only the share w of its way to this
+    // one. Values any of them holds as no number, and those the step left
+    // alone, stay as they are. Does nothing unless all keep the same fields
+    // of one block.
+    void relax(const PathState& before, const PathState& after, const PathState& earlier, double w);
 
 private:
     struct Run {

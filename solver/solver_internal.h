@@ -191,6 +191,16 @@ bool& span_speed_bound_kept();
 // flow within the quote's tolerance.
 bool& span_choke_warm_searches();
 
+// Whether this thread's refused direct runs relax the losses they charge at
+// the path's choke once their quote swings (true, the default): the losses a
+// march at the quoted choke flow charges lower the next quote about as much
+// as they raise the flow, and the quote swings about its fixed point, the
+// choke flow of the path under the losses charged at that flow. From the
+// first reversal of the quote's move on, each loss step's values move only
+// halfway from the ones the iteration before left. Off, every iteration
+// charges its losses whole. Runs that pass their flow never relax.
+bool& choke_loss_relaxation();
+
 // Whether this thread's mean-line outlet-speed roots start from the last
 // speed moved as the element before moved in this iteration, where that
 // move exceeds a per cent (true, the default); off, from the last speed.

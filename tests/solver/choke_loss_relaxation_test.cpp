@@ -1,0 +1,128 @@
+// A direct run asked more flow than its path passes charges its losses on a
+// march at the path's choke flow, and the choke flow it quotes next moves
+// against those losses: the quote is the fixed point of that iteration, one
+// flow whatever flow past the choke was asked.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "halvorine2/halvorine2.h"
+#include "solver/solver_api.h"
+#include "solver/solved_state_check.h"
+#include "solver/solver_internal.h"
+#include "solver/solver_state.h"
+#include "tests/support/captured_console.h"
+#include "tests/support/case_fixture.h"
+#include "tests/support/example_stage.h"
+#include "tests/support/ten_stage_turbine.h"
+
+namespace {
+
+class ChokeLossRelaxation : public h2::test::LiveCaseTest {};
+
+// The long-blade turbine (one stage, hub 45 mm, casing 155 mm) on nine
+// streamlines, direct task, asked the flow G.
+bool load_long_blades(double G) {
+    if (!h2::test::load_case_text(h2::test::edited_case_text(H2_SOURCE_DIR
+                                                             "/tests/solver/data/long_blades_task20.dat",
+                                                             {{"2  3  50  0  2  20", "2  9  50  0  0  10"}})))
+        return false;
+    bdLocals* b = get_bdLocals();
+    b->elem_G1[0] = b->cyld_G = G;
+    return true;
+}
+
+struct Refusal {
+    int result = -100;
+    int elem = -1;
+    double quote = 0.0;
+    double tolerance = 0.0;
+};
+
+Refusal refused_run(double G) {
+    Refusal r;
+    if (!load_long_blades(G)) return r;
+    {
+        const h2::test::CapturedConsole console;
+        r.result = bestXN();
+    }
+    const h2::MarchFailure& stop = h2::march_failure();
+    r.elem = stop.elem;
+    r.quote = stop.G_path;
+    r.tolerance = h2::choke_quote_tolerance(*get_bdLocals());
+    (void)free_probdata();
+    return r;
+}
+
+// The rotor of the long blades chokes near 9.3 kg/s. Asked 9.865, 10.33 and
+// 12.2 kg/s, the runs refuse the rotor and quote one path choke flow, each
+// within a few of the quote's tolerances of the others. Their losses charged
+// whole at each quote, the quotes swung about it (9.313, 9.321, 9.257,
+// 9.324 kg/s asked 9.865) until the guard stopped them at 9.3236, 9.1923 and
+// 9.2967 kg/s.
+TEST_F(ChokeLossRelaxation, APathsChokeQuoteDoesNotHangOnTheFlowAsked) {
+    ASSERT_TRUE(h2::choke_loss_relaxation());
+    const Refusal first = refused_run(9.865);
+    ASSERT_EQ(first.result, 5);
+    EXPECT_EQ(first.elem, 2);
+    ASSERT_GT(first.quote, 9.0);
+    EXPECT_LT(first.quote, 9.6);
+    for (const double G : {10.33, 12.2}) {
+        SCOPED_TRACE(G);
+        const Refusal r = refused_run(G);
+        EXPECT_EQ(r.result, 5);
+        EXPECT_EQ(r.elem, 2);
+        EXPECT_NEAR(r.quote, first.quote, 4.0 * r.tolerance * first.quote);
+    }
+}
+
+// Runs asked past their choke whose marches at the quoted choke flow leave
+// a value in the path that is no number: five streamlines of the long blades
+// asked 11.9 kg/s (a march refused by the rotor passing no flow) and the
+// ten-stage turbine on three streamlines asked 3.3 kg/s (a march that reached
+// the outlet with its last rotor's middle streamline radius no number). Each
+// ends on its refusal at the flow asked (the choke result, the limiting rotor
+// named, a quote below the flow asked) with a path of numbers, not as
+// corrupted data.
+TEST_F(ChokeLossRelaxation, AChokeMarchThatLeavesNoNumberEndsOnTheRefusal) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool test_fluid;
+        double asked;
+        int rotor;
+    };
+    const Case cases[] = {
+        {"long blades, five streamlines",
+         h2::test::edited_case_text(H2_SOURCE_DIR "/tests/solver/data/long_blades_task20.dat",
+                                    {{"2  3  50  0  2  20", "2  5  50  0  0  10"}}),
+         false, 11.91164, 2},
+        {"ten stages, three streamlines", h2::test::ten_stage_turbine_text(3, true), true, 3.30031, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(h2::test::load_case_text(c.text));
+        bdLocals* b = get_bdLocals();
+        if (c.test_fluid) h2::test::install_test_fluid(b);
+        b->elem_G1[0] = b->cyld_G = c.asked;
+        int result = -100;
+        std::string text;
+        {
+            const h2::test::CapturedConsole console;
+            result = bestXN();
+            text = console.text();
+        }
+        EXPECT_EQ(result, 5) << b->err_text;
+        EXPECT_EQ(text.find("Corrupted output data"), std::string::npos) << text;
+        const h2::MarchFailure& stop = h2::march_failure();
+        EXPECT_EQ(stop.elem, c.rotor);
+        EXPECT_GT(stop.Gmax, 0.0);
+        EXPECT_LT(stop.Gmax, c.asked);
+        EXPECT_NE(std::string(b->err_text).find("cannot pass its flow"), std::string::npos) << b->err_text;
+        EXPECT_EQ(h2::non_finite_result(*b), "");
+        (void)free_probdata();
+    }
+}
+
+}  // namespace
