@@ -2419,6 +2419,14 @@ static double kept_speed_bound(bdLocals& b, int i, double hub_prev) {
     return last.Cmax;
 }
 
+// Whether element i's outlet holds a number for the speed and radius of
+// every streamline.
+static bool span_finite(const bdLocals& b, int i) {
+    for (int j = 0; j < b.cyld_nr; ++j)
+        if (!std::isfinite(b.flow_w2[i][j]) || !std::isfinite(b.flow_r2[i][j])) return false;
+    return true;
+}
+
 double chavel2d_residual(double w) {
     ++h2::hub_speed_marches();
     bdLocals& b = cur();
@@ -2579,6 +2587,18 @@ int ChaVel2D(int i) {
             // losses are the case's guesses, not yet charged: its choke
             // flow would be 2 % off.
             if (b.iter > 0 && !(b.delta[i] <= kClosedMarch) && h2::span_choked(i)) return 1;
+            // The span's choke search marched the elements before this one
+            // again and this one at the hub speed the search kept: on their
+            // new outlet that speed may carry the tubes to radii that are no
+            // numbers (the last rotor of the ten-stage turbine on three
+            // streamlines at its choke flow). The hub speed is searched
+            // again on the inlet the element now has; a span still left with
+            // no number there passes no flow.
+            if (!span_finite(b, i)) {
+                (void)search();
+                h2::complete_flow_only_march(b, i);
+                if (!span_finite(b, i)) return 1;
+            }
         }
     }
     if (b.IP > 0)

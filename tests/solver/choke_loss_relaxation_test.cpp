@@ -125,4 +125,32 @@ TEST_F(ChokeLossRelaxation, AChokeMarchThatLeavesNoNumberEndsOnTheRefusal) {
     }
 }
 
+// The flow a refusal quotes is the path's choke flow: a flow a little below it
+// passes. The ten-stage turbine on three streamlines asked 3.3 kg/s marched
+// at a quoted choke flow whose last rotor closed its span only after the
+// span's choke search had marched the rows before it again, on whose new
+// outlet the hub speed kept carried the rotor's middle streamline to a
+// radius that was no number; the run then ended on the quote of that
+// march's iteration, a flow the path does not pass.
+TEST_F(ChokeLossRelaxation, AFlowJustBelowTheQuotedChokeFlowPasses) {
+    const auto run = [](double G) {
+        if (!h2::test::load_case_text(h2::test::ten_stage_turbine_text(3, true))) return -100;
+        bdLocals* b = get_bdLocals();
+        h2::test::install_test_fluid(b);
+        b->elem_G1[0] = b->cyld_G = G;
+        const h2::test::CapturedConsole console;
+        return bestXN();
+    };
+    constexpr double asked = 3.30031;
+    ASSERT_EQ(run(asked), 5) << get_bdLocals()->err_text;
+    const h2::MarchFailure stop = h2::march_failure();
+    (void)free_probdata();
+    ASSERT_GT(stop.G_path, 0.0);
+    ASSERT_LT(stop.G_path, asked);
+    const int below = run(0.995 * stop.G_path);
+    EXPECT_EQ(below, 0) << "quoted " << stop.G_path << " kg/s: " << get_bdLocals()->err_text;
+    EXPECT_EQ(h2::non_finite_result(*get_bdLocals()), "");
+    (void)free_probdata();
+}
+
 }  // namespace
