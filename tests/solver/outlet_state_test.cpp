@@ -145,18 +145,28 @@ TEST_F(SideFlowOutlet, AVanelessGapKeepsTheAngularMomentumAndTheTotals) {
     }
 }
 
+// Two turbine stages, inlet, stator, rotor, stator, rotor, on one
+// streamline, in a design task of an expanding path (every row a turbine's).
+class TwoTurbineStages : public h2::test::PathCaseTest {
+protected:
+    static constexpr int kRotor = 2, kStator = 3;
+    void SetUp() override {
+        PathCaseTest::SetUp();
+        h2::test::make_flow_path({Elem::Inlet, Elem::Stator, Elem::Rotor, Elem::Stator, Elem::Rotor}, 1);
+        ASSERT_NE(block()->elem_stagType, nullptr);
+        block()->cyld_VART = 1;
+    }
+};
+class CarriedTotals : public TwoTurbineStages {};
+class SeparationShift : public TwoTurbineStages {};
+
 // The exit of element i hands the next inlet its totals unchanged unless a
 // side flow changes them (a given state, an admission) or moisture leaves a
 // turbine rotor ahead of a stator; a rotor whose stage separates nothing
 // carries its totals like a duct.
-TEST(CarriedTotals, OnlyASideFlowOrSeparatedMoistureChangesThem) {
-    ASSERT_EQ(binit_threading(), 0);
-    h2::test::BlockPtr block = h2::test::make_block();
-    ASSERT_EQ(set_bdLocals(block.get()), 1);
-    h2::test::make_flow_path({Elem::Inlet, Elem::Stator, Elem::Rotor, Elem::Stator, Elem::Rotor}, 1);
-    bdLocals* b = block.get();
-    b->cyld_VART = 1;  // a design task of an expanding path: every row a turbine's
-    constexpr int rotor = 2, stator = 3;
+TEST_F(CarriedTotals, OnlyASideFlowOrSeparatedMoistureChangesThem) {
+    bdLocals* b = block();
+    constexpr int rotor = kRotor, stator = kStator;
     struct Case {
         const char* what;
         int element;
@@ -182,8 +192,6 @@ TEST(CarriedTotals, OnlyASideFlowOrSeparatedMoistureChangesThem) {
         EXPECT_EQ(h2::carries_totals(*b, i), c.carried);
         b->elem_Qotb2[i] = b->elem_Gotb2[i] = b->elem_Iotb2[i] = b->Ksep[i] = 0.0;
     }
-    EXPECT_EQ(free_probdata(), 0);
-    bend_threading();
 }
 
 // Behind a rotor whose stage separated moisture, the next stator's inlet
@@ -192,15 +200,10 @@ TEST(CarriedTotals, OnlyASideFlowOrSeparatedMoistureChangesThem) {
 // at the relative total pressure the unshifted inlet had. On a perfect gas
 // the static pressure then follows from the relative totals on the new
 // isentrope, p1 = p1wx (i1 / i1wx)^(k/(k-1)).
-TEST(SeparationShift, MovesTheNextStatorsInletToTheSearchedEnthalpy) {
-    ASSERT_EQ(binit_threading(), 0);
-    h2::test::BlockPtr block = h2::test::make_block();
-    ASSERT_EQ(set_bdLocals(block.get()), 1);
-    h2::test::make_flow_path({Elem::Inlet, Elem::Stator, Elem::Rotor, Elem::Stator, Elem::Rotor}, 1);
-    bdLocals* b = block.get();
-    constexpr int rotor = 2, stator = 3;
+TEST_F(SeparationShift, MovesTheNextStatorsInletToTheSearchedEnthalpy) {
+    bdLocals* b = block();
+    constexpr int rotor = kRotor, stator = kStator;
     for (int i = 0; i <= 4; ++i) b->elem_af[i] = 1.0;
-    b->cyld_VART = 1;  // a design task of an expanding path
     const double i2 = kCp * 500.0, cs = 150.0, cu = -50.0;
     const double i2x = i2 + (cs * cs + cu * cu) / 2.0;
     constexpr double kStep = 5000.0;
@@ -230,8 +233,6 @@ TEST(SeparationShift, MovesTheNextStatorsInletToTheSearchedEnthalpy) {
         const double p1 = p1wx * std::pow(i1 / i1wx, kK / (kK - 1.0));
         EXPECT_NEAR(b->isd_p1[stator][0], p1, 1e-6 * p1);
     }
-    EXPECT_EQ(free_probdata(), 0);
-    bend_threading();
 }
 
 // Moisture separation behind the second stator of a two-stage turbine (inlet, stator, rotor, stator,
