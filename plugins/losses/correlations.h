@@ -275,6 +275,50 @@ inline double lieblein_deviation(double camber_deg, double beta1_axial, double s
            m * clamp_finite(std::fabs(camber_deg), 0.0, 120.0) / std::pow(sigma, b);
 }
 
+// Lieblein's reference (minimum-loss) incidence of the same cascade:
+// i* = K_sh K_ti (i0)_10 + n theta, with the fits of its charts (angles from
+// axial, degrees, beta1 the inlet flow angle held within 0..70):
+//   (i0)_10 = beta1^p / (5 + 46 exp(-2.3 sigma)) - 0.1 sigma^3 exp((beta1 - 70)/4),
+//   p = 0.914 + sigma^3/160,
+//   K_ti = (10 t/c)^q, q = 0.28 / (0.1 + (t/c)^0.3),
+//   n = 0.025 sigma - 0.06 - (beta1/90)^(1 + 1.2 sigma) / (1.5 + 0.43 sigma).
+// Source: as lieblein_deviation (NASA SP-36 ch. VI; Aungier's fits, ch. 6).
+inline double lieblein_reference_incidence(double camber_deg, double beta1_axial, double solidity,
+                                           double thickness_chord) {
+    const double b1 = clamp_finite(std::fabs(beta1_axial), 0.0, 70.0);
+    const double sigma = clamp_finite(solidity, 0.2, 5.0);
+    const double tc = clamp_finite(thickness_chord, 0.0, 0.2);
+    const double s3 = sigma * sigma * sigma;
+    const double i0_10 = std::pow(b1, 0.914 + s3 / 160.0) / (5.0 + 46.0 * std::exp(-2.3 * sigma)) -
+                         0.1 * s3 * std::exp((b1 - 70.0) / 4.0);
+    const double k_t = tc > 0.0 ? std::pow(10.0 * tc, 0.28 / (0.1 + std::pow(tc, 0.3))) : 0.0;
+    const double n =
+        0.025 * sigma - 0.06 - std::pow(b1 / 90.0, 1.0 + 1.2 * sigma) / (1.5 + 0.43 * sigma);
+    return kCircularArcShape * k_t * i0_10 + n * clamp_finite(std::fabs(camber_deg), 0.0, 120.0);
+}
+
+// The rate at which a compressor cascade's deviation grows with incidence
+// about its reference incidence, from the chart of NASA SP-36 ch. VI in
+// Aungier's fit: (d delta/d i)* = (1 + (sigma + 0.25 sigma^4)(beta1/53)^2.5) / exp(3.1 sigma),
+// beta1 the inlet flow angle from axial, degrees (held within 0..70).
+// Source: as lieblein_deviation.
+inline double lieblein_deviation_slope(double beta1_axial, double solidity) {
+    const double b1 = clamp_finite(std::fabs(beta1_axial), 0.0, 70.0);
+    const double sigma = clamp_finite(solidity, 0.2, 5.0);
+    const double s4 = sigma * sigma * sigma * sigma;
+    return (1.0 + (sigma + 0.25 * s4) * std::pow(b1 / 53.0, 2.5)) / std::exp(3.1 * sigma);
+}
+
+// The deviation a compressor blade row adds when its axial velocity falls
+// through it, degrees: 10 (1 - c_z2/c_z1), the axial velocity ratio held
+// within 0.5..1.5 (0 where either velocity is not positive).
+// Source: Aungier, R.H. (2003), Axial-Flow Compressors, ASME Press, ch. 6,
+// after the three-dimensional cascade data of NASA SP-36.
+inline double axial_velocity_ratio_deviation(double cz1, double cz2) {
+    if (!(cz1 > 0.0) || !(cz2 > 0.0)) return 0.0;
+    return 10.0 * (1.0 - clamp_finite(cz2 / cz1, 0.5, 1.5));
+}
+
 // ---------------------------------------------------------------------------
 // Centrifugal rows
 

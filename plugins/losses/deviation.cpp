@@ -65,15 +65,24 @@ double carter(const Section& s) {
 // Axial compressor rows: Lieblein's rule (NASA SP-36) on the inlet flow
 // angle, the camber between the metal angles, the solidity and the blade's
 // thickness prof__Cmax over its chord (Lieblein's reference 0.1 where the
-// case has no profile), signed as Carter's.
+// case has no profile), signed as Carter's. Off its reference incidence the
+// deviation moves with the incidence at the chart's slope, and a row whose
+// axial velocity falls deviates further (Aungier's axial velocity ratio
+// term); at least nil.
 constexpr double kReferenceThickness = 0.1;
 double lieblein(const Section& s) {
     const double b1g = s.get(&bdLocals::cas_B1g), b2g = exit_metal_angle(s);
     if (b1g == 0.0 || b2g == 0.0) return 0.0;
     const double c = chord(s), t = s.get(&bdLocals::prof_Cmax);
     const double tc = c > 0.0 && t > 0.0 && t < 0.3 * c ? t / c : kReferenceThickness;
-    return short_of_exit(s, b1g, b2g,
-                         lieblein_deviation(b2g - b1g, axial_angle(inlet_angle(s)), solidity(s), tc));
+    const double camber = b2g - b1g, sigma = solidity(s);
+    const double beta1 = std::fabs(axial_angle(inlet_angle(s)));
+    const double incidence = beta1 - std::fabs(axial_angle(b1g));
+    const double off_reference = incidence - lieblein_reference_incidence(camber, beta1, sigma, tc);
+    const double delta = lieblein_deviation(camber, beta1, sigma, tc) +
+                         lieblein_deviation_slope(beta1, sigma) * off_reference +
+                         axial_velocity_ratio_deviation(s.get(&bdLocals::flow_c1s), s.get(&bdLocals::flow_c2s));
+    return short_of_exit(s, b1g, b2g, std::max(delta, 0.0));
 }
 
 void compressor_deviation(const Section& s) {
@@ -175,7 +184,7 @@ constexpr const char* note_text() {
                    "the "
                    "cosine rule at sonic exit; past choke continuity in the solver</note>";
         case H2_FAMILY_AXIAL_COMPRESSOR:
-            return "<note>V: Lieblein's rule (NASA SP-36) at reference incidence, double circular arc</note>";
+            return "<note>V: Lieblein's rule (NASA SP-36) with its incidence slope, double circular arc; axial velocity ratio (Aungier)</note>";
         case H2_FAMILY_OTHER:
             return "<note>V: Carter's rule</note>";
         case H2_FAMILY_CENTRIFUGAL:

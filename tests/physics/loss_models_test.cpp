@@ -258,6 +258,39 @@ TEST_F(StandInTest, CompressorModelsGivePlausibleValues) {
     }
 }
 
+// A rotor whose meridional speed falls from 125 to 100 m/s deviates
+// 10 (1 - 0.8) = 2 degrees further than one that keeps it, back towards its
+// inlet metal angle; one whose flow meets it 2 degrees further from the axis
+// deviates more by the slope of Lieblein's chart about his reference
+// incidence, besides his rule's own rise with the inlet angle.
+TEST_F(StandInTest, CompressorRotorDeviatesWithItsMeridionalSpeedRatioAndIncidence) {
+    make_path(false);
+    row(1, 1000.0, 30, 35, 55, 35, 52, 250, 180);
+    bdLocals* b = block();
+    ASSERT_EQ(InitLoses(), 0);
+    const auto deviation = [&](double c2s, double B1) {
+        b->flow_c1s[1][0] = 125.0;
+        b->flow_c2s[1][0] = c2s;
+        b->cas_B1[1][0] = B1;
+        run_model(b, H2_LOSS_V, 1);
+        return at(b->cas_dR, 1);
+    };
+    const double B1 = b->cas_B1[1][0], kept = deviation(125.0, B1);
+    EXPECT_NEAR(deviation(100.0, B1) - kept, -2.0, 1e-9);
+    using namespace h2::losses;
+    const double camber = b->cas_B2g[1][0] - b->cas_B1g[1][0], sigma = b->cas_b[1][0] / b->cas_t[1][0];
+    const double beta1 = std::fabs(90.0 - B1), steeper = beta1 + 2.0;  // met on the metal, then 2 off it
+    const auto off_design = [&](double beta, double incidence) {
+        return lieblein_deviation(camber, beta, sigma, 0.1) +
+               lieblein_deviation_slope(beta, sigma) *
+                   (incidence - lieblein_reference_incidence(camber, beta, sigma, 0.1));
+    };
+    const double more = B1 > 90.0 ? B1 + 2.0 : B1 - 2.0;
+    EXPECT_NEAR(deviation(125.0, more) - kept, -(off_design(steeper, 2.0) - off_design(beta1, 0.0)), 1e-9);
+    EXPECT_GT(off_design(steeper, 2.0) - off_design(beta1, 0.0),
+              lieblein_deviation(camber, steeper, sigma, 0.1) - lieblein_deviation(camber, beta1, sigma, 0.1));
+}
+
 // A turbine row's throats are narrowed by the layers of the two blade
 // surfaces bounding them, grown like those of the end walls: with the end
 // walls' share e = 2 delta*/h (the row's pitch left out, so that no throat is
@@ -819,6 +852,28 @@ TEST(LossCorrelations, LiebleinDeviation) {
     EXPECT_NEAR(lieblein_deviation(20.0, 50.0, 1.0, 0.1), 0.7 * 1.238447 + 0.2925 * 20.0, 1e-5);
     EXPECT_NEAR(lieblein_deviation(30.0, 40.0, 1.5, 0.06),
                 0.7 * 0.51 * 1.018104 + 0.277704 * 30.0 / std::pow(1.5, 0.8401), 1e-5);
+}
+
+// Off the reference incidence, worked by hand from the same charts' fits.
+// Inlet 50 degrees from axial, solidity 1, camber 20, t/c 0.1: (i0)_10 =
+// 50^0.920250 / (5 + 46 e^-2.3) - 0.1 e^-5 = 36.599668 / 9.611907 - 0.000674
+// = 3.807069, K_ti 1, n = 0.025 - 0.06 - (5/9)^2.2 / 1.93 = -0.177182, so
+// i* = 0.7 * 3.807069 - 20 * 0.177182 = -0.878682; the deviation's slope
+// (1 + 1.25 (50/53)^2.5) / e^3.1 = 0.093727. At t/c 0.06 K_ti = 0.6^0.52876
+// = 0.763470. An axial speed that falls to 0.8 of itself adds 2 degrees,
+// one that rises to 1.2 takes 2 off.
+TEST(LossCorrelations, LiebleinIncidenceAndOffDesignDeviation) {
+    using namespace h2::losses;
+    EXPECT_NEAR(lieblein_reference_incidence(20.0, 50.0, 1.0, 0.1), -0.878682, 1e-5);
+    EXPECT_NEAR(lieblein_reference_incidence(20.0, -50.0, 1.0, 0.1), -0.878682, 1e-5);
+    EXPECT_NEAR(lieblein_reference_incidence(0.0, 50.0, 1.0, 0.06), 0.7 * 0.763470 * 3.807069, 1e-5);
+    EXPECT_NEAR(lieblein_deviation_slope(50.0, 1.0), 0.093727, 1e-6);
+    // Denser blades turn the flow more firmly: the slope falls with solidity.
+    EXPECT_LT(lieblein_deviation_slope(50.0, 1.5), lieblein_deviation_slope(50.0, 1.0));
+    EXPECT_NEAR(axial_velocity_ratio_deviation(100.0, 80.0), 2.0, 1e-12);
+    EXPECT_NEAR(axial_velocity_ratio_deviation(100.0, 120.0), -2.0, 1e-12);
+    EXPECT_NEAR(axial_velocity_ratio_deviation(100.0, 10.0), 5.0, 1e-12);
+    EXPECT_DOUBLE_EQ(axial_velocity_ratio_deviation(0.0, 80.0), 0.0);
 }
 
 // The tip-clearance flow loses the loading that drives it, worked by hand: a

@@ -43,8 +43,10 @@ TEST_P(ExampleMachine, ConservesEnergyOnEveryStreamline) {
         }
         // Stator: no work, the total enthalpy passes.
         EXPECT_NEAR(b->isd_i2x[s][j], b->isd_i1x[s][j], 1e-6 * b->isd_i1x[s][j]);
-        // The rotor's blade speeds are omega r.
-        EXPECT_NEAR(b->flow_u2[r][j], b->bld_wp[r] * b->flow_r2[r][j], 1e-8 * b->flow_u2[r][j]);
+        // The rotor's blade speeds are omega r (the casing streamline closes
+        // on the casing to the hub-speed search's tolerance, a few 1e-8 of
+        // its radius, and runs at the casing's speed).
+        EXPECT_NEAR(b->flow_u2[r][j], b->bld_wp[r] * b->flow_r2[r][j], 1e-6 * b->flow_u2[r][j]);
     }
 }
 

@@ -501,7 +501,9 @@ TEST_P(AxialRotorBehindMeanLineRadialExit, EntersAtItsOwnRadiiAndKeepsItsRothalp
     for (int j = 0; j < nr; ++j) {
         SCOPED_TRACE("streamline " + std::to_string(j));
         const double u1 = wp * b->flow_r1[kRotor][j], u2 = wp * b->flow_r2[kRotor][j];
-        EXPECT_NEAR(b->flow_u2[kRotor][j], u2, 1e-6);
+        // The casing streamline closes on the casing to the hub-speed
+        // search's tolerance and runs at the casing's speed.
+        EXPECT_NEAR(b->flow_u2[kRotor][j], u2, 1e-6 * u2);
         const double w1 = b->flow_w1[kRotor][j], w2 = b->flow_w2[kRotor][j];
         const double h0 = b->isd_i1x[kRotor][j];
         EXPECT_NEAR(b->isd_i2[kRotor][j] + w2 * w2 / 2.0 - u2 * u2 / 2.0,
