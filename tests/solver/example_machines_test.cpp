@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleMachine,
 // Flow coefficient 0.5, loading 0.4 and reaction 0.5 at u 250 m/s: cz 125 m/s, a swirl rise of
 // 100 m/s and 25 kJ/kg of Euler work, which at 91 % efficiency on air from 288.15 K gives a total
 // pressure ratio of (1 + 0.91 * 25000 / (1006.25 * 288.15))^3.5 = 1.300. Deviation takes some of
-// the turning (2.7 % of the mean line's work, most of it where the rotor's meridional speed falls
-// towards its hub), so the numbers are those of the design to a few per cent.
+// the turning (the middle streamline's work is 2.7 % short of the design's), so the numbers are
+// those of the design to a few per cent.
 TEST(CompressorExample, MeetsItsDesignTriangles) {
     ASSERT_EQ(binit_threading(), 0);
     ASSERT_NE(binit(), nullptr);
