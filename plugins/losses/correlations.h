@@ -292,8 +292,7 @@ inline double lieblein_reference_incidence(double camber_deg, double beta1_axial
     const double i0_10 = std::pow(b1, 0.914 + s3 / 160.0) / (5.0 + 46.0 * std::exp(-2.3 * sigma)) -
                          0.1 * s3 * std::exp((b1 - 70.0) / 4.0);
     const double k_t = tc > 0.0 ? std::pow(10.0 * tc, 0.28 / (0.1 + std::pow(tc, 0.3))) : 0.0;
-    const double n =
-        0.025 * sigma - 0.06 - std::pow(b1 / 90.0, 1.0 + 1.2 * sigma) / (1.5 + 0.43 * sigma);
+    const double n = 0.025 * sigma - 0.06 - std::pow(b1 / 90.0, 1.0 + 1.2 * sigma) / (1.5 + 0.43 * sigma);
     return kCircularArcShape * k_t * i0_10 + n * clamp_finite(std::fabs(camber_deg), 0.0, 120.0);
 }
 
@@ -309,9 +308,10 @@ inline double lieblein_deviation_slope(double beta1_axial, double solidity) {
     return (1.0 + (sigma + 0.25 * s4) * std::pow(b1 / 53.0, 2.5)) / std::exp(3.1 * sigma);
 }
 
-// The deviation a compressor blade row adds when its axial velocity falls
-// through it, degrees: 10 (1 - c_z2/c_z1), the axial velocity ratio held
-// within 0.5..1.5 (0 where either velocity is not positive).
+// The deviation a compressor blade row adds when its axial (on a stream
+// surface, meridional) velocity falls through it, degrees: 10 (1 - c2/c1),
+// the velocity ratio held within 0.5..1.5 (0 where either velocity is not
+// positive).
 // Source: Aungier, R.H. (2003), Axial-Flow Compressors, ASME Press, ch. 6,
 // after the three-dimensional cascade data of NASA SP-36.
 inline double axial_velocity_ratio_deviation(double cz1, double cz2) {

@@ -79,9 +79,10 @@ double lieblein(const Section& s) {
     const double beta1 = std::fabs(axial_angle(inlet_angle(s)));
     const double incidence = beta1 - std::fabs(axial_angle(b1g));
     const double off_reference = incidence - lieblein_reference_incidence(camber, beta1, sigma, tc);
-    const double delta = lieblein_deviation(camber, beta1, sigma, tc) +
-                         lieblein_deviation_slope(beta1, sigma) * off_reference +
-                         axial_velocity_ratio_deviation(s.get(&bdLocals::flow_c1s), s.get(&bdLocals::flow_c2s));
+    const double delta =
+        lieblein_deviation(camber, beta1, sigma, tc) +
+        lieblein_deviation_slope(beta1, sigma) * off_reference +
+        axial_velocity_ratio_deviation(s.get(&bdLocals::flow_c1s), s.get(&bdLocals::flow_c2s));
     return short_of_exit(s, b1g, b2g, std::max(delta, 0.0));
 }
 
@@ -184,7 +185,8 @@ constexpr const char* note_text() {
                    "the "
                    "cosine rule at sonic exit; past choke continuity in the solver</note>";
         case H2_FAMILY_AXIAL_COMPRESSOR:
-            return "<note>V: Lieblein's rule (NASA SP-36) with its incidence slope, double circular arc; axial velocity ratio (Aungier)</note>";
+            return "<note>V: Lieblein's rule (NASA SP-36) with its incidence slope, double circular arc; "
+                   "axial velocity ratio (Aungier)</note>";
         case H2_FAMILY_OTHER:
             return "<note>V: Carter's rule</note>";
         case H2_FAMILY_CENTRIFUGAL:

@@ -287,8 +287,9 @@ TEST_F(StandInTest, CompressorRotorDeviatesWithItsMeridionalSpeedRatioAndInciden
     };
     const double more = B1 > 90.0 ? B1 + 2.0 : B1 - 2.0;
     EXPECT_NEAR(deviation(125.0, more) - kept, -(off_design(steeper, 2.0) - off_design(beta1, 0.0)), 1e-9);
-    EXPECT_GT(off_design(steeper, 2.0) - off_design(beta1, 0.0),
-              lieblein_deviation(camber, steeper, sigma, 0.1) - lieblein_deviation(camber, beta1, sigma, 0.1));
+    EXPECT_GT(
+        off_design(steeper, 2.0) - off_design(beta1, 0.0),
+        lieblein_deviation(camber, steeper, sigma, 0.1) - lieblein_deviation(camber, beta1, sigma, 0.1));
 }
 
 // A turbine row's throats are narrowed by the layers of the two blade
