@@ -1229,7 +1229,16 @@ private:
     bool taken_ = false;
 };
 
+// Whether the last solve of this thread ended refused with its choke quote
+// settled under the losses charged at it (not on the divergence guard, nor
+// on a refusal whose marches at the choke flow all failed).
+bool& refusal_settled() {
+    thread_local bool settled = false;
+    return settled;
+}
+
 int solve(bdLocals& b) {
+    refusal_settled() = false;
     // A solve keeps the arrays it was given: checked once here, not by every
     // step of every iteration. The check holds for the element count it saw: a
     // design solve that changes the count has its arrays walked again.
@@ -1467,7 +1476,10 @@ int solve(bdLocals& b) {
             // of the move the losses charged whole would make: settled once
             // that move is within the tolerance.
             const double share = relaxed ? kChargeRelaxation : 1.0;
-            if (move <= share * h2::choke_quote_tolerance(b) * choke) return kDiverged;
+            if (move <= share * h2::choke_quote_tolerance(b) * choke) {
+                refusal_settled() = true;
+                return kDiverged;
+            }
             const bool settling = move < quoted.move;
             const double step = same_row ? choke - quoted.flow : 0.0;
             const bool swung = !relaxing && step * quoted.step < 0.0 &&
@@ -1768,13 +1780,20 @@ bool answered(const bdLocals& b, int result) { return result == kDone && pressur
 // than this share above the quote is refused by every solve the fallback
 // could run, each of them a whole solve with its choke searches (the
 // ten-stage turbine on nine streamlines asked 3 kg/s against its 2.596:
-// three solves, 6.4 s), and the first run's refusal is the answer.
+// three solves, 6.4 s), and the first run's refusal is the answer. Not so
+// where the run handed on a span closed through a march that is no flow: its
+// quote may stand on that march. Five streamlines of the long blades asked
+// 9.2, 9.5, 11.2 and 14.9 kg/s quoted 7.26, 7.27, 8.37 and 7.77 kg/s so
+// (their nozzle's middle streamline at -292 m/s in the choke searches' trial
+// marches), for a path that passes 9.0 kg/s; every span sub-stepped, they
+// quote 9.067 kg/s.
 constexpr double kFarPastChokeShare = 0.02;
 
 bool refused_far_past_choke(const bdLocals& b, int result, double G_given) {
     const h2::MarchFailure& stop = h2::march_failure();
     return result == kDiverged && direct_task(b.cyld_VART) && stop.elem >= 0 && stop.G_path > 0.0 &&
-           std::fabs(G_given) > (1.0 + kFarPastChokeShare) * stop.G_path;
+           std::fabs(G_given) > (1.0 + kFarPastChokeShare) * stop.G_path &&
+           !h2::resolved_elements().no_flow_closure;
 }
 
 // Two streamlines of the long blades asked 2.5 bar: single steps across
@@ -2138,17 +2157,31 @@ int bestXN(void) {
             };
             std::optional<h2::SolveOutcome> first;
             if (!tubes_tried_sub_stepped()) first.emplace().take(b, result);
-            for (std::size_t k = 0;
-                 k < std::size(kRuns) && (k == 0 || (result != kAborted && !answered(b, result))); ++k) {
-                if (kRuns[k].mode == Fallback::off && first) {
-                    put_dump(
-                        "\nThat solve failed too (result %d): the first run's result (%d) and state stand\n",
-                        result, first->result());
+            // A first run refused with a span handed on closed through a
+            // march that is no flow may quote a choke flow that stands on
+            // it, too low: the settled refusal of a fallback run with no such
+            // span that quotes more than a sub-stepped span moves a quote
+            // answers in its place.
+            const bool first_on_no_flow = resolved.no_flow_closure && result == kDiverged;
+            const double first_quote = h2::march_failure().G_path;
+            std::optional<h2::SolveOutcome> refusal_on_flows;
+            const auto settled = [&] {
+                return result == kAborted || answered(b, result) ||
+                       (refusal_on_flows && refused_far_past_choke(b, result, G_given));
+            };
+            for (std::size_t k = 0; k < std::size(kRuns) && (k == 0 || !settled()); ++k) {
+                if (kRuns[k].mode == Fallback::off && (first || refusal_on_flows)) {
+                    const bool own = !refusal_on_flows;
+                    h2::SolveOutcome& kept = own ? *first : *refusal_on_flows;
+                    put_dump(own ? "\nThat solve failed too (result %d): the first run's result (%d) and state "
+                                   "stand\n"
+                                 : "\nThat solve failed too (result %d): the sub-stepped run's refusal (%d) and "
+                                   "state stand\n",
+                             result, kept.result());
                     // The refusal it ended on is the console's last again.
-                    if (first->refused().elem >= 0)
-                        put_dump("%s\n", h2::refusal_line(first->refused()).c_str());
+                    if (kept.refused().elem >= 0) put_dump("%s\n", h2::refusal_line(kept.refused()).c_str());
                     put_dump("\n");
-                    result = first->put_back(b);
+                    result = kept.put_back(b);
                     // As a run without the fallback leaves them: no span noted or sub-stepped.
                     h2::forget_resolved_elements();
                     break;
@@ -2156,7 +2189,13 @@ int bestXN(void) {
                 put_dump(kRuns[k].line, result);
                 given->put_back(b);
                 resolved.fallback = kRuns[k].mode;
+                resolved.no_flow_closure = false;
                 result = solve(b);
+                const h2::MarchFailure& stop = h2::march_failure();
+                if (first_on_no_flow && !refusal_on_flows && result == kDiverged && refusal_settled() &&
+                    stop.elem >= 0 && !resolved.no_flow_closure &&
+                    stop.G_path > (1.0 + kFarPastChokeShare) * first_quote)
+                    refusal_on_flows.emplace().take(b, result);
             }
         }
         const h2::MarchFailure stop = h2::march_failure();

@@ -2601,6 +2601,9 @@ int ChaVel2D(int i) {
             }
         }
     }
+    // An element handed on with a march that is no flow: the solve's choke
+    // quotes may stand on it.
+    if (i > 0 && !march_admissible(b, i)) h2::resolved_elements().no_flow_closure = true;
     if (b.IP > 0)
         put_dump("i=%2d dG=%14g w2=%14g i2=%14g p2=%14g Ro2=%14g s0=%14g\n", i, b.delta[i], b.flow_w2[i][m],
                  b.isd_i2[i][m], b.isd_p2[i][m], b.isd_Ro2[i][m], b.isd_s2[i][m]);

@@ -79,6 +79,10 @@ struct ResolvedElements {
     enum class Fallback { off, later, now, failing };
     Fallback fallback = Fallback::later;
     bool wanted = false;
+    // Whether a span was handed on closed through a march that is no flow
+    // (a streamline of no positive speed, or crossed radii): the choke flows
+    // the solve quotes may then stand on that march.
+    bool no_flow_closure = false;
     std::vector<bool> elements;
 
     bool has(int i) const { return i >= 0 && static_cast<std::size_t>(i) < elements.size() && elements[i]; }
@@ -98,6 +102,7 @@ inline ResolvedElements& resolved_elements() {
 inline void forget_resolved_elements() {
     resolved_elements().elements.clear();
     resolved_elements().wanted = false;
+    resolved_elements().no_flow_closure = false;
 }
 
 // The resolution element i marches at: the thread's, or the resolved share

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "halvorine2/halvorine2.h"
-#include "solver/solver_api.h"
 #include "solver/solved_state_check.h"
+#include "solver/solver_api.h"
 #include "solver/solver_internal.h"
 #include "solver/solver_state.h"
 #include "tests/support/captured_console.h"
@@ -21,12 +21,12 @@ namespace {
 
 class ChokeLossRelaxation : public h2::test::LiveCaseTest {};
 
-// The long-blade turbine (one stage, hub 45 mm, casing 155 mm) on nine
-// streamlines, direct task, asked the flow G.
-bool load_long_blades(double G) {
-    if (!h2::test::load_case_text(h2::test::edited_case_text(H2_SOURCE_DIR
-                                                             "/tests/solver/data/long_blades_task20.dat",
-                                                             {{"2  3  50  0  2  20", "2  9  50  0  0  10"}})))
+// The long-blade turbine (one stage, hub 45 mm, casing 155 mm) on nine (or
+// ni) streamlines, direct task, asked the flow G.
+bool load_long_blades(double G, int ni = 9) {
+    if (!h2::test::load_case_text(h2::test::edited_case_text(
+            H2_SOURCE_DIR "/tests/solver/data/long_blades_task20.dat",
+            {{"2  3  50  0  2  20", "2  " + std::to_string(ni) + "  50  0  0  10"}})))
         return false;
     bdLocals* b = get_bdLocals();
     b->elem_G1[0] = b->cyld_G = G;
@@ -40,9 +40,9 @@ struct Refusal {
     double tolerance = 0.0;
 };
 
-Refusal refused_run(double G) {
+Refusal refused_run(double G, int ni = 9) {
     Refusal r;
-    if (!load_long_blades(G)) return r;
+    if (!load_long_blades(G, ni)) return r;
     {
         const h2::test::CapturedConsole console;
         r.result = bestXN();
@@ -74,6 +74,35 @@ TEST_F(ChokeLossRelaxation, APathsChokeQuoteDoesNotHangOnTheFlowAsked) {
         EXPECT_EQ(r.result, 5);
         EXPECT_EQ(r.elem, 2);
         EXPECT_NEAR(r.quote, first.quote, 4.0 * r.tolerance * first.quote);
+    }
+}
+
+// Five streamlines of the long blades pass 9.0 kg/s. Asked 9.2, 9.5, 11.2
+// and 14.9 kg/s, their span choke searches marched the nozzle's span closed
+// on its casing through a middle streamline of -292 m/s, and the rotor
+// behind that outlet quoted 7.26, 7.27, 8.37 and 7.77 kg/s: flows below one
+// the path passes, and none of them the same. A run whose spans so closed is solved
+// again with its spans sub-stepped, and that run's refusal stands: one choke
+// flow whatever flow past it is asked (9.0670-9.0679 kg/s), above the flow
+// the path passes.
+TEST_F(ChokeLossRelaxation, AQuoteDoesNotStandOnASpanClosedThroughNoFlow) {
+    ASSERT_TRUE(load_long_blades(9.0, 5));
+    {
+        const h2::test::CapturedConsole console;
+        ASSERT_EQ(bestXN(), 0) << get_bdLocals()->err_text;
+    }
+    (void)free_probdata();
+    const Refusal first = refused_run(9.5, 5);
+    ASSERT_EQ(first.result, 5);
+    EXPECT_EQ(first.elem, 2);
+    EXPECT_GT(first.quote, 9.0);
+    EXPECT_LT(first.quote, 9.5);
+    for (const double G : {9.2, 11.2, 14.9}) {
+        SCOPED_TRACE(G);
+        const Refusal r = refused_run(G, 5);
+        EXPECT_EQ(r.result, 5);
+        EXPECT_EQ(r.elem, 2);
+        EXPECT_NEAR(r.quote, first.quote, 2e-4 * first.quote);
     }
 }
 
