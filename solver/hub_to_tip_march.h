@@ -80,8 +80,9 @@ struct ResolvedElements {
     Fallback fallback = Fallback::later;
     bool wanted = false;
     // Whether a span was handed on closed through a march that is no flow
-    // (a streamline of no positive speed, or crossed radii): the choke flows
-    // the solve quotes may then stand on that march.
+    // (a streamline of no positive speed, crossed radii, or in a direct task
+    // the supersonic branch past a throat): the choke flows the solve quotes
+    // may then stand on that march.
     bool no_flow_closure = false;
     std::vector<bool> elements;
 

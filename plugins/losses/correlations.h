@@ -291,7 +291,7 @@ inline double lieblein_reference_incidence(double camber_deg, double beta1_axial
     const double s3 = sigma * sigma * sigma;
     const double i0_10 = std::pow(b1, 0.914 + s3 / 160.0) / (5.0 + 46.0 * std::exp(-2.3 * sigma)) -
                          0.1 * s3 * std::exp((b1 - 70.0) / 4.0);
-    const double k_t = tc > 0.0 ? std::pow(10.0 * tc, 0.28 / (0.1 + std::pow(tc, 0.3))) : 0.0;
+    const double k_t = std::pow(10.0 * tc, 0.28 / (0.1 + std::pow(tc, 0.3)));
     const double n = 0.025 * sigma - 0.06 - std::pow(b1 / 90.0, 1.0 + 1.2 * sigma) / (1.5 + 0.43 * sigma);
     return kCircularArcShape * k_t * i0_10 + n * clamp_finite(std::fabs(camber_deg), 0.0, 120.0);
 }

@@ -86,12 +86,7 @@ TEST_F(ChokeLossRelaxation, APathsChokeQuoteDoesNotHangOnTheFlowAsked) {
 // flow whatever flow past it is asked (9.0670-9.0679 kg/s), above the flow
 // the path passes.
 TEST_F(ChokeLossRelaxation, AQuoteDoesNotStandOnASpanClosedThroughNoFlow) {
-    ASSERT_TRUE(load_long_blades(9.0, 5));
-    {
-        const h2::test::CapturedConsole console;
-        ASSERT_EQ(bestXN(), 0) << get_bdLocals()->err_text;
-    }
-    (void)free_probdata();
+    ASSERT_EQ(refused_run(9.0, 5).result, 0);
     const Refusal first = refused_run(9.5, 5);
     ASSERT_EQ(first.result, 5);
     EXPECT_EQ(first.elem, 2);
