@@ -20,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "case/fluid_block_form.h"
@@ -210,8 +211,30 @@ bool prepared_and_counted(benchmark::State& state, Prepare& prepare) {
     return true;
 }
 
+// The least thread CPU time of `solves` solves, each of the case `prepare`
+// makes afresh (not timed) and with its property calls counted, as the timed
+// solves are; 0 when the case does not load.
 template <class Prepare>
-void time_solves(benchmark::State& state, Prepare prepare) {
+double least_of_solves(Prepare& prepare, int solves) {
+    double least = 1e30;
+    for (int k = 0; k < solves; ++k) {
+        if (!prepare()) return 0.0;
+        count_properties(get_bdLocals());
+        const double start = thread_seconds();
+        benchmark::DoNotOptimize(bestXN());
+        least = std::min(least, thread_seconds() - start);
+    }
+    return least;
+}
+
+// A solve timed without a reference.
+constexpr bool (*kNoReference)() = nullptr;
+
+// `reference`, when given, prepares the same path on the mean line: its
+// least solve over as many solves as the bound's replays is reported beside
+// (`mean_line_min_ms`) with the ratio of this solve to it (`to_mean_line`).
+template <class Prepare, class Reference = decltype(kNoReference)>
+void time_solves(benchmark::State& state, Prepare prepare, Reference reference = kNoReference) {
     const BenchSession session;
     // The converged state, checked once.
     if (!prepared_and_counted(state, prepare)) return;
@@ -270,6 +293,15 @@ void time_solves(benchmark::State& state, Prepare prepare) {
     state.counters["solve_min_ms"] = 1e3 * least_solve;
     state.counters["bound_min_ms"] = 1e3 * least_bound;
     state.counters["solve_to_bound"] = least_solve / least_bound;
+    if constexpr (!std::is_same_v<Reference, decltype(kNoReference)>) {
+        const double mean_line = least_of_solves(reference, replays);
+        if (!(mean_line > 0.0)) {
+            state.SkipWithError("the mean-line reference case did not load");
+            return;
+        }
+        state.counters["mean_line_min_ms"] = 1e3 * mean_line;
+        state.counters["to_mean_line"] = least_solve / mean_line;
+    }
 }
 
 void BM_turbine_21_elements_in_code_gas(benchmark::State& state) {
@@ -317,11 +349,14 @@ void BM_turbine_21_elements_loss_plugins_soderberg(benchmark::State& state) {
 BENCHMARK(BM_turbine_21_elements_loss_plugins_soderberg)->Unit(benchmark::kMillisecond);
 
 // The same path streamline by streamline, with the loss plug-ins (NI 3
-// cannot close the long rows: the solve ends with 2).
+// cannot close the long rows: the solve ends with 2), against the same case
+// on the mean line in the same run.
 void BM_turbine_21_elements_streamlines(benchmark::State& state) {
     const int ni = static_cast<int>(state.range(0));
     const std::string path = case_file(ni, true);
-    time_solves(state, [&] { return prepare_case_file(path); });
+    const std::string mean_line = case_file(1, true);
+    time_solves(
+        state, [&] { return prepare_case_file(path); }, [&] { return prepare_case_file(mean_line); });
 }
 BENCHMARK(BM_turbine_21_elements_streamlines)->Arg(5)->Arg(9)->Unit(benchmark::kMillisecond);
 
