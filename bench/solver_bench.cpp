@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -91,21 +92,29 @@ void count_properties(bdLocals* b) {
     b->fluid_func = &counting_fluid;
 }
 
+// The thread CPU time of one solve of the case `prepare` makes afresh, its
+// property calls through the counting wrapper when `counted`; the preparation
+// is not timed (nor, given `paused`, charged to the benchmark's own clock).
+// Not a number when the case does not load.
+template <class Prepare>
+double solve_seconds(Prepare& prepare, bool counted, benchmark::State* paused = nullptr) {
+    if (paused != nullptr) paused->PauseTiming();
+    const bool loaded = prepare();
+    if (counted) count_properties(get_bdLocals());
+    if (paused != nullptr) paused->ResumeTiming();
+    if (!loaded) return std::numeric_limits<double>::quiet_NaN();
+    const double start = thread_seconds();
+    benchmark::DoNotOptimize(bestXN());
+    return thread_seconds() - start;
+}
+
 // The least CPU time of one solve over the benchmark's iterations, each from
-// the case `prepare` makes afresh (not timed); `counted`: its property calls
-// through the counting wrapper.
+// the case `prepare` makes afresh; `counted`: its property calls through the
+// counting wrapper.
 template <class Prepare>
 double least_solve_seconds(benchmark::State& state, Prepare& prepare, bool counted) {
     double least = 1e30;
-    for (auto _ : state) {
-        state.PauseTiming();
-        prepare();
-        if (counted) count_properties(get_bdLocals());
-        state.ResumeTiming();
-        const double start = thread_seconds();
-        benchmark::DoNotOptimize(bestXN());
-        least = std::min(least, thread_seconds() - start);
-    }
+    for (auto _ : state) least = std::min(least, solve_seconds(prepare, counted, &state));
     return least;
 }
 
@@ -212,17 +221,15 @@ bool prepared_and_counted(benchmark::State& state, Prepare& prepare) {
 }
 
 // The least thread CPU time of `solves` solves, each of the case `prepare`
-// makes afresh (not timed) and with its property calls counted, as the timed
-// solves are; 0 when the case does not load.
+// makes afresh, its property calls counted as the timed solves' are; 0 when
+// the case does not load.
 template <class Prepare>
 double least_of_solves(Prepare& prepare, int solves) {
     double least = 1e30;
     for (int k = 0; k < solves; ++k) {
-        if (!prepare()) return 0.0;
-        count_properties(get_bdLocals());
-        const double start = thread_seconds();
-        benchmark::DoNotOptimize(bestXN());
-        least = std::min(least, thread_seconds() - start);
+        const double t = solve_seconds(prepare, true);
+        if (std::isnan(t)) return 0.0;
+        least = std::min(least, t);
     }
     return least;
 }

@@ -2190,11 +2190,8 @@ int bestXN(void) {
                 if (kRuns[k].mode == Fallback::off && (first || refusal_on_flows)) {
                     const bool own = !refusal_on_flows;
                     h2::SolveOutcome& kept = own ? *first : *refusal_on_flows;
-                    put_dump(own ? "\nThat solve failed too (result %d): the first run's result (%d) and state "
-                                   "stand\n"
-                                 : "\nThat solve failed too (result %d): the sub-stepped run's refusal (%d) and "
-                                   "state stand\n",
-                             result, kept.result());
+                    put_dump("\nThat solve failed too (result %d): %s (%d) and state stand\n", result,
+                             own ? "the first run's result" : "the sub-stepped run's refusal", kept.result());
                     // The refusal it ended on is the console's last again.
                     if (kept.refused().elem >= 0) put_dump("%s\n", h2::refusal_line(kept.refused()).c_str());
                     put_dump("\n");
