@@ -1782,7 +1782,18 @@ bool pressure_met(const bdLocals& b) {
 }
 
 // Whether a solve that ended with `result` answered its task.
-bool answered(const bdLocals& b, int result) { return result == kDone && pressure_met(b); }
+// A solve that met its pressure on a turbine's second branch has not
+// answered: the run ends refusing it (turbine_second_branch), and a solve on
+// streamlines falls back first, as for any other failure.
+bool on_second_branch(const bdLocals& b) {
+    if (!h2::outlet_pressure_task(b) || !h2::is_expanding(b)) return false;
+    const double G_above = start_record().G_passed;
+    return G_above > 0.0 && std::fabs(b.elem_G1[0]) < kSecondBranchShare * G_above;
+}
+
+bool answered(const bdLocals& b, int result) {
+    return result == kDone && pressure_met(b) && !on_second_branch(b);
+}
 
 // A direct run refused at a flow well above the choke flow its path quotes.
 // Sub-stepping its spans moves a row's span choke by a few tenths of a per
@@ -1828,10 +1839,9 @@ bool solved_below_an_open_span(const bdLocals& b) {
 }
 
 int turbine_second_branch(bdLocals& b) {
-    if (!h2::outlet_pressure_task(b) || !h2::is_expanding(b)) return kDone;
+    if (!on_second_branch(b)) return kDone;
     const double G_above = start_record().G_passed;
     const double G = std::fabs(b.elem_G1[0]);
-    if (!(G_above > 0.0) || !(G < kSecondBranchShare * G_above)) return kDone;
     turbine_pressure_not_met(
         b, h2::format_text("; the search ends at %.5g kg/s, less than %g of the %.5g kg/s of a march whose "
                            "outlet lay above the pressure asked: a second branch",
@@ -2172,6 +2182,16 @@ int bestXN(void) {
                  "steps cannot close sub-stepped\n\n"},
                 {Fallback::off, "\nThat solve failed too (result %d): solving again as first run\n\n"},
             };
+            // A first run that met its pressure on a turbine's second branch
+            // says so: "did not close" would name a cause it did not have.
+            const char* first_line =
+                result == kDone && on_second_branch(b)
+                    ? "\nThe solve met its pressure on a second branch, at %.5g kg/s against the %.5g kg/s "
+                      "of a "
+                      "march above it: solving again from the case as given, with every span's fast-changing "
+                      "stream tubes sub-stepped\n\n"
+                    : nullptr;
+            const double branch_flow = std::fabs(b.elem_G1[0]);
             std::optional<h2::SolveOutcome> first;
             if (!tubes_tried_sub_stepped()) first.emplace().take(b, result);
             // A first run refused with a span handed on closed through a
@@ -2200,7 +2220,10 @@ int bestXN(void) {
                     h2::forget_resolved_elements();
                     break;
                 }
-                put_dump(kRuns[k].line, result);
+                if (k == 0 && first_line != nullptr)
+                    put_dump(first_line, branch_flow, start_record().G_passed);
+                else
+                    put_dump(kRuns[k].line, result);
                 given->put_back(b);
                 resolved.fallback = kRuns[k].mode;
                 resolved.no_flow_closure = false;

@@ -803,6 +803,41 @@ TEST_F(TurbineGivenPressure, LongBladesPastTheNozzlesChokePassNearlyTheirThroats
     }
 }
 
+// Four streamlines of the long blades asked 1 bar: a solve with one step
+// per stream tube ends its search at 0.10 kg/s, below half the 10.5 kg/s of
+// a start march whose outlet lay above the pressure, on a second branch; a
+// run without the fallback ends 5 naming it. That solve is no answer, and
+// the run solves again with its spans sub-stepped, as after any failed
+// solve, saying why: it ends 0 with the pressure met, the flow taken in
+// passed at the outlet, between half and all of the nozzles' isentropic
+// critical flow, and the state holding continuity, h0 = h + c^2/2, Euler's
+// work and rothalpy. A run that kept the first solve's answer ended 5, and
+// so did four streamlines at 1.5 bar whenever their first solve landed on
+// that branch (a change of the viscosity's last bit decided it).
+TEST_F(TurbineGivenPressure, ASolveOnASecondBranchFallsBackToSubSteppedSpans) {
+    ASSERT_TRUE(load_long_blades(4, 100000.0));
+    {
+        h2::test::CapturedConsole console;
+        const h2::NoResolvedFallbackScope single_steps;
+        ASSERT_EQ(bestXN(), 5);
+        EXPECT_NE(console.text().find("the search ends at 0.1"), std::string::npos) << console.text();
+        EXPECT_NE(console.text().find(": a second branch"), std::string::npos) << console.text();
+    }
+    ASSERT_TRUE(load_long_blades(4, 100000.0));
+    h2::test::CapturedConsole console;
+    ASSERT_EQ(bestXN(), 0) << get_bdLocals()->err_text;
+    EXPECT_NE(console.text().find("The solve met its pressure on a second branch, at "), std::string::npos)
+        << console.text();
+    const bdLocals* b = get_bdLocals();
+    const double critical = long_blades_critical_flow();
+    EXPECT_LE(std::fabs(outlet_tube_mean(*b) / 100000.0 - 1.0), b->acc_limit);
+    EXPECT_NEAR(b->cyld_Gout, b->cyld_G, 1e-9 * b->cyld_G);
+    EXPECT_GT(b->elem_G1[0], 0.5 * critical);
+    EXPECT_LT(b->elem_G1[0], critical);
+    const auto misses = h2::test::state_balance_misses(*b);
+    EXPECT_TRUE(misses.empty()) << h2::test::describe(misses);
+}
+
 // Five streamlines of the long blades cannot close the nozzle's span with one
 // step per stream tube at any flow near the one 1.5 or 1 bar asks (the hub
 // tube's speed falls from 760 to 435 m/s across it): the element's search
