@@ -71,6 +71,21 @@ int init_from_case(bdLocals* block, int slot, int selector) {
 
 inline bool positive(double x) { return std::isfinite(x) && x > 0.0; }
 
+// Sutherland's law for air's dynamic viscosity, which the gas stand-ins use
+// whatever their gas constants:
+//   mu = mu_0 (T/T_0)^(3/2) (T_0 + S) / (T + S),  mu_0 = 1.716e-5 Pa s,
+//   T_0 = 273.15 K, S = 110.4 K  (White, Viscous Fluid Flow, table 1-2).
+// The power 3/2 is taken as x sqrt(x): the loss models ask a viscosity of
+// every section of every iteration, and pow cost several times the root.
+// NaN below 0 K, as the power's was.
+inline double sutherland_air_mu(double T) {
+    constexpr double kMu0 = 1.716e-5;
+    constexpr double kT0 = 273.15;
+    constexpr double kS = 110.4;
+    const double x = T / kT0;
+    return kMu0 * (x * std::sqrt(x)) * (kT0 + kS) / (T + kS);
+}
+
 // The codes by which the host tells every model of an element's inlet
 // pressure, a module's set-up and a choke search; a model that keeps no use
 // for them answers 0.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "halvorine2/fluid_plugin.h"
+#include "plugins/fluids/fluid_slots.h"
 
 namespace h2::mixture {
 
@@ -18,10 +19,7 @@ constexpr double kTlow = 200.0;      // K: constant cp below
 constexpr double kTmid = 1000.0;     // K: low and high ranges meet
 constexpr double kTmax = 3500.0;     // K: the data end
 
-constexpr double kMu0 = 1.716e-5;  // Sutherland's law for air
-constexpr double kSutherlandT0 = 273.15;
-constexpr double kSutherlandS = 110.4;
-constexpr double kPrandtl = 0.71;
+constexpr double kPrandtl = 0.71;  // air's, with Sutherland's viscosity
 
 constexpr double kC = 12.011, kH = 1.008, kN = 14.007, kO = 15.999, kAr = 39.948, kHe = 4.0026;
 constexpr double kMolar[kSpecies] = {2 * kN,      2 * kO, kAr,    kC + 2 * kO,
@@ -114,10 +112,6 @@ double T_of_s(const Mixture& m, double s0_R) {
 
 double nonzero_entropy(double s) { return s == 0.0 ? DBL_MIN : s; }
 
-double sutherland_mu(double T) {
-    return kMu0 * std::pow(T / kSutherlandT0, 1.5) * (kSutherlandT0 + kSutherlandS) / (T + kSutherlandS);
-}
-
 }  // namespace
 
 double answer(int code, double a, double b, const Mixture& m) {
@@ -164,9 +158,9 @@ double answer(int code, double a, double b, const Mixture& m) {
         case H2_FLUID_KAPPA_PI:
             return kappa;
         case H2_FLUID_NU_PI:
-            return sutherland_mu(T) / rho;
+            return h2fluid::sutherland_air_mu(T) / rho;
         case H2_FLUID_LAMBDA_PI:
-            return sutherland_mu(T) * cp / kPrandtl;
+            return h2fluid::sutherland_air_mu(T) * cp / kPrandtl;
         case H2_FLUID_CP_PI:
             return cp;
         case H2_FLUID_R_PI:

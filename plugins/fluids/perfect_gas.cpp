@@ -55,11 +55,7 @@ constexpr double kDefaultTref = 273.15;
 constexpr double kDefaultPref = 100000.0;
 constexpr double kEntropyOffsetInCp = 10.0;
 
-// Sutherland's law for air.
-constexpr double kMu0 = 1.716e-5;  // Pa s at kSutherlandT0
-constexpr double kSutherlandT0 = 273.15;
-constexpr double kSutherlandS = 110.4;
-constexpr double kPrandtl = 0.71;
+constexpr double kPrandtl = 0.71;  // air's, with Sutherland's viscosity
 
 struct GasState {
     static constexpr std::uint32_t kTag = h2fluid::tag('F', 'L', 'X', 'B');
@@ -89,10 +85,6 @@ double temperature(const GasState& g, double i) { return i / g.cp; }
 double entropy(const GasState& g, double p, double T) {
     const double s = g.cp * std::log(T / g.T_ref) - g.R * std::log(p / g.p_ref) + g.s_off;
     return s == 0.0 ? DBL_MIN : s;
-}
-
-double sutherland_mu(double T) {
-    return kMu0 * std::pow(T / kSutherlandT0, 1.5) * (kSutherlandT0 + kSutherlandS) / (T + kSutherlandS);
 }
 
 double gas_answer(const GasState& g, int code, double a, double b) {
@@ -133,11 +125,11 @@ double gas_answer(const GasState& g, int code, double a, double b) {
         case H2_FLUID_NU_PI: {
             const double T = temperature(g, b);
             if (!positive(T) || !positive(a)) return kNoAnswer;
-            return sutherland_mu(T) / (a / (g.R * T));
+            return h2fluid::sutherland_air_mu(T) / (a / (g.R * T));
         }
         case H2_FLUID_LAMBDA_PI: {
             const double T = temperature(g, b);
-            return positive(T) ? sutherland_mu(T) * g.cp / kPrandtl : kNoAnswer;
+            return positive(T) ? h2fluid::sutherland_air_mu(T) * g.cp / kPrandtl : kNoAnswer;
         }
         case H2_FLUID_I_PT:
             return g.cp * b;
