@@ -838,6 +838,29 @@ TEST_F(TurbineGivenPressure, ASolveOnASecondBranchFallsBackToSubSteppedSpans) {
     EXPECT_TRUE(misses.empty()) << h2::test::describe(misses);
 }
 
+// Four streamlines of the long blades at 1.5 bar solved or ended 5 as the
+// inlet's total enthalpy moved by 1e-4 J/kg (1e-10 of it): the first solve
+// landed on the second branch or not, and only a failure fell back. Moved
+// by 1e-4 and 2e-4 J/kg, both solve, with the pressure met and one flow
+// between half and all of the nozzles' critical flow.
+TEST_F(TurbineGivenPressure, AnAnswerDoesNotHangOnTheLastBitsOfTheInlet) {
+    const double critical = long_blades_critical_flow();
+    double first = 0.0;
+    for (const double moved : {1e-4, 2e-4}) {
+        SCOPED_TRACE(moved);
+        ASSERT_TRUE(load_long_blades(4, 150000.0));
+        get_bdLocals()->elem_i0[0] += moved;
+        h2::test::CapturedConsole console;
+        ASSERT_EQ(bestXN(), 0) << get_bdLocals()->err_text;
+        const bdLocals* b = get_bdLocals();
+        EXPECT_LE(std::fabs(outlet_tube_mean(*b) / 150000.0 - 1.0), b->acc_limit);
+        EXPECT_GT(b->elem_G1[0], 0.5 * critical);
+        EXPECT_LT(b->elem_G1[0], critical);
+        if (first == 0.0) first = b->elem_G1[0];
+        EXPECT_NEAR(b->elem_G1[0], first, 1e-5 * first);
+    }
+}
+
 // Five streamlines of the long blades cannot close the nozzle's span with one
 // step per stream tube at any flow near the one 1.5 or 1 bar asks (the hub
 // tube's speed falls from 760 to 435 m/s across it): the element's search
