@@ -1781,16 +1781,19 @@ bool pressure_met(const bdLocals& b) {
            std::fabs(solved_outlet_pressure(b) / b.elem_p2[b.cyld_ns] - 1.0) <= b.acc_limit;
 }
 
-// Whether a solve that ended with `result` answered its task.
-// A solve that met its pressure on a turbine's second branch has not
-// answered: the run ends refusing it (turbine_second_branch), and a solve on
-// streamlines falls back first, as for any other failure.
+// Whether a solve met its outlet pressure on a turbine's second branch: at
+// less than kSecondBranchShare of the flow of a start march whose outlet lay
+// above the pressure asked.
 bool on_second_branch(const bdLocals& b) {
     if (!h2::outlet_pressure_task(b) || !h2::is_expanding(b)) return false;
     const double G_above = start_record().G_passed;
     return G_above > 0.0 && std::fabs(b.elem_G1[0]) < kSecondBranchShare * G_above;
 }
 
+// Whether a solve that ended with `result` answered its task. One that met
+// its pressure on a turbine's second branch has not: the run ends refusing
+// it (turbine_second_branch), and a solve on streamlines falls back first,
+// as after any other failure.
 bool answered(const bdLocals& b, int result) {
     return result == kDone && pressure_met(b) && !on_second_branch(b);
 }

@@ -505,6 +505,21 @@ double long_blades_critical_flow() {
 // of equal flow.
 double outlet_tube_mean(const bdLocals& b) { return h2::test::tube_mean(b, b.isd_p2[b.cyld_ns]); }
 
+// A run of the long blades that ended 0 asked the outlet pressure p2: the
+// pressure met (span mean over stream tubes of equal flow), the flow taken
+// in passed at the outlet, between half and all of the nozzles' isentropic
+// critical flow, and the state holding continuity at every station, h0 = h +
+// c^2/2, Euler's work and rothalpy through the rotor.
+void expect_long_blades_solved(const bdLocals& b, double p2) {
+    const double critical = long_blades_critical_flow();
+    EXPECT_LE(std::fabs(outlet_tube_mean(b) / p2 - 1.0), b.acc_limit);
+    EXPECT_NEAR(b.cyld_Gout, b.cyld_G, 1e-9 * b.cyld_G);
+    EXPECT_GT(b.elem_G1[0], 0.5 * critical);
+    EXPECT_LT(b.elem_G1[0], critical);
+    const auto misses = h2::test::state_balance_misses(b);
+    EXPECT_TRUE(misses.empty()) << h2::test::describe(misses);
+}
+
 class TurbineGivenPressure : public h2::test::LiveCaseTest {};
 
 // A turbine's task 20 ends solved and meets the outlet static pressure asked
@@ -828,23 +843,14 @@ TEST_F(TurbineGivenPressure, ASolveOnASecondBranchFallsBackToSubSteppedSpans) {
     ASSERT_EQ(bestXN(), 0) << get_bdLocals()->err_text;
     EXPECT_NE(console.text().find("The solve met its pressure on a second branch, at "), std::string::npos)
         << console.text();
-    const bdLocals* b = get_bdLocals();
-    const double critical = long_blades_critical_flow();
-    EXPECT_LE(std::fabs(outlet_tube_mean(*b) / 100000.0 - 1.0), b->acc_limit);
-    EXPECT_NEAR(b->cyld_Gout, b->cyld_G, 1e-9 * b->cyld_G);
-    EXPECT_GT(b->elem_G1[0], 0.5 * critical);
-    EXPECT_LT(b->elem_G1[0], critical);
-    const auto misses = h2::test::state_balance_misses(*b);
-    EXPECT_TRUE(misses.empty()) << h2::test::describe(misses);
+    expect_long_blades_solved(*get_bdLocals(), 100000.0);
 }
 
 // Four streamlines of the long blades at 1.5 bar solved or ended 5 as the
 // inlet's total enthalpy moved by 1e-4 J/kg (1e-10 of it): the first solve
 // landed on the second branch or not, and only a failure fell back. Moved
-// by 1e-4 and 2e-4 J/kg, both solve, with the pressure met and one flow
-// between half and all of the nozzles' critical flow.
+// by 1e-4 and 2e-4 J/kg, both solve as above, to one flow.
 TEST_F(TurbineGivenPressure, AnAnswerDoesNotHangOnTheLastBitsOfTheInlet) {
-    const double critical = long_blades_critical_flow();
     double first = 0.0;
     for (const double moved : {1e-4, 2e-4}) {
         SCOPED_TRACE(moved);
@@ -853,9 +859,7 @@ TEST_F(TurbineGivenPressure, AnAnswerDoesNotHangOnTheLastBitsOfTheInlet) {
         h2::test::CapturedConsole console;
         ASSERT_EQ(bestXN(), 0) << get_bdLocals()->err_text;
         const bdLocals* b = get_bdLocals();
-        EXPECT_LE(std::fabs(outlet_tube_mean(*b) / 150000.0 - 1.0), b->acc_limit);
-        EXPECT_GT(b->elem_G1[0], 0.5 * critical);
-        EXPECT_LT(b->elem_G1[0], critical);
+        expect_long_blades_solved(*b, 150000.0);
         if (first == 0.0) first = b->elem_G1[0];
         EXPECT_NEAR(b->elem_G1[0], first, 1e-5 * first);
     }
@@ -870,21 +874,13 @@ TEST_F(TurbineGivenPressure, AnAnswerDoesNotHangOnTheLastBitsOfTheInlet) {
 // and all of the nozzles' isentropic critical flow (as above). With the
 // fallback off both end 5.
 TEST_F(TurbineGivenPressure, LongBladesOnFiveStreamlinesSolvePastChokeWithSubSteppedTubes) {
-    const double critical = long_blades_critical_flow();
     for (const double p2 : {150000.0, 100000.0}) {
         SCOPED_TRACE(testing::Message() << p2 << " Pa");
         ASSERT_TRUE(load_long_blades(5, p2));
         h2::test::CapturedConsole console;
         ASSERT_EQ(bestXN(), 0) << get_bdLocals()->err_text;
-        const bdLocals* b = get_bdLocals();
-        EXPECT_LE(std::fabs(outlet_tube_mean(*b) / p2 - 1.0), b->acc_limit);
-        EXPECT_NEAR(b->cyld_Gout, b->cyld_G, 1e-9 * b->cyld_G);
-        EXPECT_GT(b->elem_G1[0], 0.5 * critical);
-        EXPECT_LT(b->elem_G1[0], critical);
-        // The sub-stepped span's stored state: continuity at every station,
-        // h0 = h + c^2/2, Euler's work and rothalpy through the rotor.
-        const auto misses = h2::test::state_balance_misses(*b);
-        EXPECT_TRUE(misses.empty()) << h2::test::describe(misses);
+        // The sub-stepped span's stored state included.
+        expect_long_blades_solved(*get_bdLocals(), p2);
     }
 }
 
@@ -904,7 +900,6 @@ TEST_F(TurbineGivenPressure, LongBladesOnFiveStreamlinesSolvePastChokeWithSubSte
 // from 3 kg/s when only the spans whose single steps had failed at some
 // trial flow were sub-stepped.
 TEST_F(TurbineGivenPressure, LongBladesTakeTheBranchOfTheResolvedSpanFromAnyGuess) {
-    const double critical = long_blades_critical_flow();
     struct Case {
         int nr;
         double p2, guess;
@@ -918,12 +913,7 @@ TEST_F(TurbineGivenPressure, LongBladesTakeTheBranchOfTheResolvedSpanFromAnyGues
         h2::test::CapturedConsole console;
         ASSERT_EQ(bestXN(), 0) << get_bdLocals()->err_text;
         const bdLocals* b = get_bdLocals();
-        EXPECT_LE(std::fabs(outlet_tube_mean(*b) / c.p2 - 1.0), b->acc_limit);
-        EXPECT_NEAR(b->cyld_Gout, b->cyld_G, 1e-9 * b->cyld_G);
-        EXPECT_GT(b->elem_G1[0], 0.5 * critical);
-        EXPECT_LT(b->elem_G1[0], critical);
-        const auto misses = h2::test::state_balance_misses(*b);
-        EXPECT_TRUE(misses.empty()) << h2::test::describe(misses);
+        expect_long_blades_solved(*b, c.p2);
         if (c.guess == 1.0) shipped = b->elem_G1[0];
         EXPECT_NEAR(b->elem_G1[0], shipped, 1e-3 * shipped);
     }
