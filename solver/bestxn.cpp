@@ -2187,14 +2187,14 @@ int bestXN(void) {
             };
             // A first run that met its pressure on a turbine's second branch
             // says so: "did not close" would name a cause it did not have.
-            const char* first_line =
+            const std::string branch_line =
                 result == kDone && on_second_branch(b)
-                    ? "\nThe solve met its pressure on a second branch, at %.5g kg/s against the %.5g kg/s "
-                      "of a "
-                      "march above it: solving again from the case as given, with every span's fast-changing "
-                      "stream tubes sub-stepped\n\n"
-                    : nullptr;
-            const double branch_flow = std::fabs(b.elem_G1[0]);
+                    ? h2::format_text(
+                          "\nThe solve met its pressure on a second branch, at %.5g kg/s against the "
+                          "%.5g kg/s of a march above it: solving again from the case as given, with "
+                          "every span's fast-changing stream tubes sub-stepped\n\n",
+                          std::fabs(b.elem_G1[0]), start_record().G_passed)
+                    : std::string();
             std::optional<h2::SolveOutcome> first;
             if (!tubes_tried_sub_stepped()) first.emplace().take(b, result);
             // A first run refused with a span handed on closed through a
@@ -2223,8 +2223,8 @@ int bestXN(void) {
                     h2::forget_resolved_elements();
                     break;
                 }
-                if (k == 0 && first_line != nullptr)
-                    put_dump(first_line, branch_flow, start_record().G_passed);
+                if (k == 0 && !branch_line.empty())
+                    put_dump("%s", branch_line.c_str());
                 else
                     put_dump(kRuns[k].line, result);
                 given->put_back(b);
